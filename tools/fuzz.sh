@@ -7,7 +7,7 @@ cd "$root"
 seconds=${1:-30}
 CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTIRN_BUILD_FUZZ=ON -DTIRN_BUILD_APP=OFF -DTIRN_BUILD_TESTS=OFF -DTIRN_BUILD_BENCH=OFF
-read -r -a fuzzers < <(tr ';' ' ' < build-fuzz/fuzzers.txt)
+read -r -a fuzzers < <(tr ";" " " < build-fuzz/fuzzers.txt) || true
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pids=()
@@ -15,7 +15,7 @@ for name in "${fuzzers[@]}"; do
   corpus=$(mktemp -d)
   seeds="$root/fuzz/corpus/$name"
   [ -d "$seeds" ] || seeds=""
-  ( "build-fuzz/$name" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
+  ( "build-fuzz/fuzz/$name" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
       -print_final_stats=1 "$corpus" $seeds > "build-fuzz/$name.log" 2>&1 \
     || { echo "fuzzer $name failed:"; tail -50 "build-fuzz/$name.log"; exit 1; } ) &
   pids+=($!)
