@@ -1,0 +1,103 @@
+// `Request`: the engine's model of one request or page, made once from four
+// texts (request address, source page address, type text, method text) and
+// only read afterwards. Every network check and cosmetic query goes through
+// one. A Request owns all its texts and is an ordinary value.
+//
+// Letter case: the host is lower-cased as URL parsers do, so "ADS.Example.com"
+// is the same host as "ads.example.com"; `url` keeps the letter case of
+// everything else (for kMatchCase rules), `lowercase_url` lowers A-Z.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/utils/expected.h"
+
+namespace tirn {
+
+// One-byte type code. Codes 0, 3, 4 and 15 are reserved and never produced.
+enum class RequestType : std::uint8_t {
+  kCspReport = 1,       // "csp_report"
+  kDocument = 2,        // "document", "main_frame"
+  kFont = 5,            // "font"
+  kImage = 6,           // "image", "imageset"
+  kMedia = 7,           // "media"
+  kObject = 8,          // "object", "object_subrequest"
+  kOther = 9,           // "other" and every unknown text
+  kPing = 10,           // "ping", "beacon"
+  kScript = 11,         // "script"
+  kStylesheet = 12,     // "stylesheet"
+  kSubdocument = 13,    // "sub_frame", "subdocument"
+  kWebsocket = 14,      // "websocket", and every ws/wss request
+  kXmlhttprequest = 16, // "xhr", "xmlhttprequest"
+};
+
+// The type of a type text, compared exactly (case-sensitive); kOther for
+// anything unknown.
+RequestType request_type_from_str(std::string_view text);
+
+enum class RequestMethod : std::uint8_t {
+  kConnect = 0,
+  kDelete = 1,
+  kGet = 2,
+  kHead = 3,
+  kOptions = 4,
+  kPatch = 5,
+  kPost = 6,
+  kPut = 7,
+  kOther = 8,  // any other non-empty text
+};
+
+// The method of a method text, ASCII letters compared without case; nullopt
+// for the empty text.
+std::optional<RequestMethod> request_method_from_str(std::string_view text);
+
+enum class RequestError : std::uint8_t {
+  kNoHost = 0,  // the request address did not parse or has no host
+};
+
+struct Request {
+  std::string url;            // normalised address, host lower-cased
+  std::string hostname;       // the host of `url`
+  std::string lowercase_url;  // `url` with A-Z lowered
+  std::vector<std::uint64_t> tokens;  // token hashes of `lowercase_url`, then one 0
+  std::string raw_url;        // the address exactly as passed in
+  // Label-suffix hashes of `hostname` (always present for a parsed address).
+  std::optional<std::vector<std::uint64_t>> hostname_hashes;
+  // Label-suffix hashes of the source host; absent when the source address
+  // does not parse.
+  std::optional<std::vector<std::uint64_t>> source_hostname_hashes;
+  bool is_http = false;
+  bool is_https = false;
+  bool is_supported = false;  // http, https, ws or wss
+  // The registrable domains differ, or the source address does not parse.
+  bool is_third_party = true;
+  std::optional<RequestMethod> method;  // absent for an empty method text
+  RequestType request_type = RequestType::kOther;
+
+  // Builds the request; kNoHost when `url` gives no host. A source address
+  // that does not parse (the empty text included) is not an error: it makes
+  // the request third party.
+  static Expected<Request, RequestError> create(std::string_view url, std::string_view source_url,
+                                                std::string_view request_type,
+                                                std::string_view method);
+
+  // The second half of create(): everything after the addresses are parsed.
+  static Request from_detailed_parameters(std::string_view request_type, std::string url,
+                                          std::string_view scheme, std::string_view hostname,
+                                          std::optional<std::string_view> source_hostname,
+                                          bool third_party, std::string raw_url,
+                                          std::optional<RequestMethod> method);
+};
+
+namespace request {
+
+// SeaHash of the whole host, then of the text after every '.' that is not
+// the last byte ("a.b.com" -> "a.b.com", "b.com", "com"); nullopt for "".
+std::optional<std::vector<std::uint64_t>> hostname_hashes_from_labels(std::string_view host);
+
+}  // namespace request
+}  // namespace tirn

@@ -1,0 +1,48 @@
+// Token hashes of a text, shared by requests (over the lower-cased address)
+// and rules (over patterns and host names), so both sides index by the same
+// 64-bit SeaHash values.
+//
+// TokenBuffer is a fixed array that lives on the caller's stack; nothing here
+// allocates. The tokenizer stops adding at kTokenLimit (255) entries, so one
+// place always stays free for the terminating 0 that a request appends.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tirn::utils {
+
+class TokenBuffer {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+  static constexpr std::size_t kTokenLimit = 255;  // the tokenizer stops here
+
+  // Appends `token`; ignored when the buffer is full (kCapacity entries).
+  void push(std::uint64_t token) {
+    if (size_ < kCapacity) entries_[size_++] = token;
+  }
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint64_t operator[](std::size_t index) const { return entries_[index]; }
+  const std::uint64_t* begin() const { return entries_.data(); }
+  const std::uint64_t* end() const { return entries_.data() + size_; }
+
+ private:
+  std::array<std::uint64_t, kCapacity> entries_{};
+  std::size_t size_ = 0;
+};
+
+// Appends to `buffer` the SeaHash of every run of token characters (Unicode
+// Alphabetic, or general category Nd, Nl or No; so '%', '_', '-' and '.' are
+// separators) that is at least two bytes long and not next to a '*'.
+// With `skip_first_token` a run starting at byte 0 is not taken (unless it
+// reaches the end of the text); with `skip_last_token` a run still open at the
+// end of the text is not taken. Invalid UTF-8 bytes count as separators.
+// Stops as soon as the buffer holds kTokenLimit or more entries.
+void fast_tokenizer_no_regex(std::string_view text, bool skip_first_token, bool skip_last_token,
+                             TokenBuffer& buffer);
+
+}  // namespace tirn::utils
