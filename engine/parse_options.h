@@ -29,6 +29,7 @@ enum class RuleTypes : std::uint8_t {
 struct PermissionMask {
   std::uint8_t bits = 0;
 
+  constexpr bool is_empty() const { return bits == 0; }
   // True when every bit of `required` is held here.
   constexpr bool is_injection_trusted(PermissionMask required) const {
     return (bits & required.bits) == required.bits;
