@@ -21,6 +21,7 @@ packages=(
   xvfb xauth dbus dbus-x11 at-spi2-core libgl1-mesa-dri
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   gstreamer1.0-gl
+  gstreamer1.0-tools  # tools/make-media-fixtures.sh
 )
 
 if [ "$(id -u)" -eq 0 ]; then

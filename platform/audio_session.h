@@ -1,0 +1,18 @@
+// The playback audio session. Linux has no shared audio session that tells
+// an application about other applications' audio or about calls, so the
+// session here reports none; tests give the pool a fake that does.
+#pragma once
+
+namespace tirn::platform {
+
+class AudioSession {
+ public:
+  virtual ~AudioSession() = default;
+  // Another application's audio is playing now.
+  virtual bool isOtherAudioPlaying() const { return false; }
+
+  // The process-wide session, made on first use and never released.
+  static AudioSession& shared();
+};
+
+}  // namespace tirn::platform

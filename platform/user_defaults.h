@@ -1,0 +1,48 @@
+// The user-defaults store: one JSON object in XDG_CONFIG_HOME/tirn/
+// defaults.json, one member per settings key. Every change is written at
+// once to a temporary file that is then renamed over the old one, so a
+// crash leaves either the old or the new file, never half of one.
+//
+// A file that cannot be read as a JSON object is never overwritten: before
+// the first write it is kept beside the store as defaults.json.unreadable-
+// <time>, and the store starts empty. Main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tirn::platform {
+
+class UserDefaults {
+ public:
+  // The store of the file at `path` (read now, once). REQUIRES: the folder
+  // of `path` exists or can be made.
+  explicit UserDefaults(std::string path);
+
+  // The process-wide store under the XDG config directory, made on first
+  // use and never released.
+  static UserDefaults& standard();
+
+  // The value stored under `key`, or none.
+  std::optional<nlohmann::json> value(const std::string& key) const;
+  // Stores `value` under `key` and writes the file. Returns false when the
+  // file could not be written; the value is kept in memory all the same.
+  bool set(const std::string& key, nlohmann::json value);
+  bool remove(const std::string& key);
+
+  const std::string& path() const { return path_; }
+  // The file existed but could not be read (see above).
+  bool startedFromUnreadableFile() const { return unreadable_; }
+
+ private:
+  bool write();
+
+  std::string path_;
+  nlohmann::json values_ = nlohmann::json::object();
+  bool unreadable_ = false;       // the file on disk holds data we could not read
+  bool unreadableKept_ = false;   // that data has been moved aside
+};
+
+}  // namespace tirn::platform

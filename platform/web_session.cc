@@ -1,0 +1,47 @@
+#include "platform/web_session.h"
+
+namespace tirn::platform {
+
+WebSession::WebSession(const AppDirectories& dirs) : dirs_(dirs) {
+  dirs_.ensureExist();
+  context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  session_ = GObjectPtr<WebKitNetworkSession>::adopt(
+      webkit_network_session_new(dirs_.data.c_str(), dirs_.cache.c_str()));
+  // Cookies persist with the rest of the website data, like the phone's
+  // default data store.
+  std::string cookies = dirs_.data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(cookieManager(), cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+WebSession& WebSession::shared() {
+  static WebSession* session = new WebSession(AppDirectories::fromEnvironment());
+  return *session;
+}
+
+WebKitWebsiteDataManager* WebSession::dataManager() const {
+  return webkit_network_session_get_website_data_manager(session_.get());
+}
+
+WebKitCookieManager* WebSession::cookieManager() const {
+  return webkit_network_session_get_cookie_manager(session_.get());
+}
+
+void WebSession::clearCachesKeepingLogins() {
+  auto types = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                                   WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE |
+                                                   WEBKIT_WEBSITE_DATA_DOM_CACHE);
+  // A time span of 0 removes everything, however old.
+  webkit_website_data_manager_clear(dataManager(), types, 0, nullptr, nullptr, nullptr);
+}
+
+void WebSession::useProxy(const std::string& proxyUri, const std::vector<std::string>& ignoreHosts) {
+  std::vector<const char*> ignore;
+  for (const std::string& host : ignoreHosts) ignore.push_back(host.c_str());
+  ignore.push_back(nullptr);
+  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyUri.c_str(), ignore.data());
+  webkit_network_session_set_proxy_settings(session_.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+  webkit_network_proxy_settings_free(settings);
+}
+
+}  // namespace tirn::platform

@@ -1,0 +1,52 @@
+// The web engine's shared state, the stand-in for the phone's process pool
+// and persistent website data store: one WebKitWebContext that every Tirn
+// web view shares, and one persistent WebKitNetworkSession whose data lives
+// under XDG_DATA_HOME/tirn and whose cache lives under XDG_CACHE_HOME/tirn,
+// so cookies and logins are shared by all platforms and survive restarts.
+// Main thread only.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/app_directories.h"
+#include "platform/gobject_ptr.h"
+
+namespace tirn::platform {
+
+class WebSession {
+ public:
+  // A session over `dirs` (created private when missing).
+  explicit WebSession(const AppDirectories& dirs);
+  WebSession(const WebSession&) = delete;
+  WebSession& operator=(const WebSession&) = delete;
+
+  // The process-wide session over the environment's directories, made on
+  // first use and never released.
+  static WebSession& shared();
+
+  WebKitWebContext* context() const { return context_.get(); }
+  WebKitNetworkSession* networkSession() const { return session_.get(); }
+  WebKitWebsiteDataManager* dataManager() const;
+  WebKitCookieManager* cookieManager() const;
+  const AppDirectories& directories() const { return dirs_; }
+
+  // Removes the disk, memory, offline-application and fetch (DOM cache)
+  // caches of every site. Cookies, local and session storage and databases
+  // stay, so sign-ins survive. Reports nothing.
+  void clearCachesKeepingLogins();
+
+  // Sends every request of the session through the HTTP proxy at
+  // `proxyUri` (tests use it to serve fixture pages under real host names
+  // from a local server), except for the hosts in `ignoreHosts`.
+  void useProxy(const std::string& proxyUri, const std::vector<std::string>& ignoreHosts = {});
+
+ private:
+  AppDirectories dirs_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitNetworkSession> session_;
+};
+
+}  // namespace tirn::platform
