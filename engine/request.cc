@@ -1,15 +1,85 @@
 #include "engine/request.h"
 
+#include <utility>
+
+#include "engine/url_parser/url_parser.h"
+#include "engine/utils/idna.h"
+#include "engine/utils/seahash.h"
+#include "engine/utils/tokenizer.h"
+
 namespace tirn {
 
-RequestType request_type_from_str(std::string_view text) { return RequestType::kOther; }
+RequestType request_type_from_str(std::string_view text) {
+  struct Entry {
+    std::string_view text;
+    RequestType type;
+  };
+  static constexpr Entry kTypes[] = {
+      {"csp_report", RequestType::kCspReport},
+      {"document", RequestType::kDocument},
+      {"main_frame", RequestType::kDocument},
+      {"font", RequestType::kFont},
+      {"image", RequestType::kImage},
+      {"imageset", RequestType::kImage},
+      {"media", RequestType::kMedia},
+      {"object", RequestType::kObject},
+      {"object_subrequest", RequestType::kObject},
+      {"other", RequestType::kOther},
+      {"ping", RequestType::kPing},
+      {"beacon", RequestType::kPing},
+      {"script", RequestType::kScript},
+      {"stylesheet", RequestType::kStylesheet},
+      {"sub_frame", RequestType::kSubdocument},
+      {"subdocument", RequestType::kSubdocument},
+      {"websocket", RequestType::kWebsocket},
+      {"xhr", RequestType::kXmlhttprequest},
+      {"xmlhttprequest", RequestType::kXmlhttprequest},
+  };
+  for (const Entry& entry : kTypes) {
+    if (entry.text == text) return entry.type;
+  }
+  return RequestType::kOther;
+}
 
-std::optional<RequestMethod> request_method_from_str(std::string_view text) { return std::nullopt; }
+std::optional<RequestMethod> request_method_from_str(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  struct Entry {
+    std::string_view text;
+    RequestMethod method;
+  };
+  static constexpr Entry kMethods[] = {
+      {"connect", RequestMethod::kConnect}, {"delete", RequestMethod::kDelete},
+      {"get", RequestMethod::kGet},         {"head", RequestMethod::kHead},
+      {"options", RequestMethod::kOptions}, {"patch", RequestMethod::kPatch},
+      {"post", RequestMethod::kPost},       {"put", RequestMethod::kPut},
+  };
+  if (text.size() > 7) return RequestMethod::kOther;  // longer than every known name
+  const std::string lowered = ascii_lowercase(text);
+  for (const Entry& entry : kMethods) {
+    if (entry.text == lowered) return entry.method;
+  }
+  return RequestMethod::kOther;
+}
 
 Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
                                                 std::string_view request_type,
                                                 std::string_view method) {
-  return RequestError::kNoHost;
+  std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url(url);
+  if (!parsed) return RequestError::kNoHost;
+  const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
+
+  const std::optional<url_parser::ParsedUrl> source = url_parser::parse_url(source_url);
+  bool third_party = true;
+  std::optional<std::string_view> source_hostname;
+  if (source) {
+    third_party = source->domain() != parsed->domain();
+    source_hostname = source->hostname();
+  }
+
+  const std::string scheme(parsed->scheme());
+  const std::string hostname(parsed->hostname());
+  return from_detailed_parameters(request_type, std::move(parsed->url), scheme, hostname,
+                                  source_hostname, third_party, std::string(url), parsed_method);
 }
 
 Request Request::from_detailed_parameters(std::string_view request_type, std::string url,
@@ -17,13 +87,51 @@ Request Request::from_detailed_parameters(std::string_view request_type, std::st
                                           std::optional<std::string_view> source_hostname,
                                           bool third_party, std::string raw_url,
                                           std::optional<RequestMethod> method) {
-  return Request{};
+  Request request;
+  if (scheme == "http") {
+    request.is_http = true;
+    request.is_supported = true;
+  } else if (scheme == "https") {
+    request.is_https = true;
+    request.is_supported = true;
+  }
+  if (scheme == "ws" || scheme == "wss") {
+    request.is_supported = true;
+    request.request_type = RequestType::kWebsocket;
+  } else {
+    request.request_type = request_type_from_str(request_type);
+  }
+
+  request.hostname_hashes = request::hostname_hashes_from_labels(hostname);
+  if (source_hostname) {
+    request.source_hostname_hashes = request::hostname_hashes_from_labels(*source_hostname);
+  }
+  request.hostname = std::string(hostname);
+  request.lowercase_url = ascii_lowercase(url);
+  request.url = std::move(url);
+
+  utils::TokenBuffer buffer;
+  utils::fast_tokenizer_no_regex(request.lowercase_url, false, false, buffer);
+  buffer.push(0);
+  request.tokens.assign(buffer.begin(), buffer.end());
+
+  request.raw_url = std::move(raw_url);
+  request.is_third_party = third_party;
+  request.method = method;
+  return request;
 }
 
 namespace request {
 
 std::optional<std::vector<std::uint64_t>> hostname_hashes_from_labels(std::string_view host) {
-  return std::nullopt;
+  if (host.empty()) return std::nullopt;
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(4);
+  hashes.push_back(seahash(host));
+  for (std::size_t i = 0; i + 1 < host.size(); ++i) {
+    if (host[i] == '.') hashes.push_back(seahash(host.substr(i + 1)));
+  }
+  return hashes;
 }
 
 }  // namespace request

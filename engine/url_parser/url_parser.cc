@@ -1,7 +1,23 @@
 #include "engine/url_parser/url_parser.h"
 
+#include "engine/utils/public_suffix.h"
+
 namespace tirn::url_parser {
 
-std::optional<ParsedUrl> parse_url(std::string_view text) { return std::nullopt; }
+std::optional<ParsedUrl> parse_url(std::string_view text) {
+  std::optional<Hostname> parsed = Hostname::parse(text);
+  if (!parsed || parsed->host_start >= parsed->host_end) return std::nullopt;
+
+  ParsedUrl url;
+  url.url = std::move(parsed->serialization);
+  url.scheme_end = parsed->scheme_end;
+  url.host_start = parsed->host_start;
+  url.host_end = parsed->host_end;
+  const std::size_t host_length = url.host_end - url.host_start;
+  // A name the lookup refuses (an IP address, say) is its own domain.
+  url.domain_start = split_registrable_domain(url.hostname()).domain_start;
+  url.domain_end = host_length;
+  return url;
+}
 
 }  // namespace tirn::url_parser

@@ -1,0 +1,188 @@
+#include "engine/request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/utils/seahash.h"
+
+namespace tirn {
+namespace {
+
+std::vector<std::uint64_t> seahashes(std::vector<std::string> texts) {
+  std::vector<std::uint64_t> out;
+  for (const std::string& text : texts) out.push_back(seahash(text));
+  return out;
+}
+
+Request make(std::string_view url, std::string_view source = "", std::string_view type = "other",
+             std::string_view method = "get") {
+  auto request = Request::create(url, source, type, method);
+  EXPECT_TRUE(request.has_value()) << url;
+  return request.has_value() ? std::move(*request) : Request{};
+}
+
+TEST(Request, AddressFields) {
+  const Request request = make("  HTTP://Ads.Example.COM/Path/Banner.JS?A=B \n");
+  // The host is lowered as URL parsers do, so host-name rules match it.
+  EXPECT_EQ(request.url, "http://ads.example.com/Path/Banner.JS?A=B");
+  EXPECT_EQ(request.hostname, "ads.example.com");
+  EXPECT_EQ(request.lowercase_url, "http://ads.example.com/path/banner.js?a=b");
+  EXPECT_EQ(request.raw_url, "  HTTP://Ads.Example.COM/Path/Banner.JS?A=B \n");
+  EXPECT_EQ(request.hostname_hashes, seahashes({"ads.example.com", "example.com", "com"}));
+  EXPECT_FALSE(request.source_hostname_hashes.has_value());
+  EXPECT_TRUE(request.is_third_party);
+}
+
+TEST(Request, Tokens) {
+  std::vector<std::uint64_t> expected =
+      seahashes({"https", "cdn", "example", "com", "ads", "banner", "js"});
+  expected.push_back(0);
+  EXPECT_EQ(make("https://CDN.example.com/Ads/banner.js").tokens, expected);
+  // Always terminated by 0, even without a single token.
+  EXPECT_EQ(make("a://b.c/d").tokens, std::vector<std::uint64_t>{0});
+
+  std::string many = "https://a.example/";
+  for (int i = 0; i < 300; ++i) many += "t" + std::to_string(i) + "/";
+  const Request request = make(many);
+  ASSERT_EQ(request.tokens.size(), 256u);
+  EXPECT_EQ(request.tokens.back(), 0u);
+  EXPECT_EQ(request.tokens[0], seahash("https"));
+  // "https", "example", then t0..t252 ("a" is a single character).
+  EXPECT_EQ(request.tokens[254], seahash("t252"));
+}
+
+TEST(Request, SchemesAndTypes) {
+  struct Case {
+    const char* url;
+    const char* type;
+    RequestType expected;
+    bool is_http, is_https, is_supported;
+  };
+  const Case cases[] = {
+      {"http://a.example/", "script", RequestType::kScript, true, false, true},
+      {"https://a.example/", "Script", RequestType::kOther, false, true, true},
+      {"https://a.example/", "", RequestType::kOther, false, true, true},
+      {"wss://host.example/", "script", RequestType::kWebsocket, false, false, true},
+      {"WS://host.example/", "image", RequestType::kWebsocket, false, false, true},
+      {"ftp://a.example/", "image", RequestType::kImage, false, false, false},
+      {"chrome-extension://abc/x", "document", RequestType::kDocument, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " " + c.type);
+    const Request request = make(c.url, "", c.type);
+    EXPECT_EQ(request.request_type, c.expected);
+    EXPECT_EQ(request.is_http, c.is_http);
+    EXPECT_EQ(request.is_https, c.is_https);
+    EXPECT_EQ(request.is_supported, c.is_supported);
+  }
+
+  struct TypeText {
+    const char* text;
+    RequestType type;
+  };
+  const TypeText texts[] = {
+      {"csp_report", RequestType::kCspReport}, {"document", RequestType::kDocument},
+      {"main_frame", RequestType::kDocument},  {"font", RequestType::kFont},
+      {"image", RequestType::kImage},          {"imageset", RequestType::kImage},
+      {"media", RequestType::kMedia},          {"object", RequestType::kObject},
+      {"object_subrequest", RequestType::kObject}, {"other", RequestType::kOther},
+      {"ping", RequestType::kPing},            {"beacon", RequestType::kPing},
+      {"script", RequestType::kScript},        {"stylesheet", RequestType::kStylesheet},
+      {"sub_frame", RequestType::kSubdocument}, {"subdocument", RequestType::kSubdocument},
+      {"websocket", RequestType::kWebsocket},  {"xhr", RequestType::kXmlhttprequest},
+      {"xmlhttprequest", RequestType::kXmlhttprequest}, {"fetch", RequestType::kOther},
+      {"IMAGE", RequestType::kOther},
+  };
+  for (const TypeText& t : texts) {
+    SCOPED_TRACE(t.text);
+    EXPECT_EQ(request_type_from_str(t.text), t.type);
+  }
+}
+
+TEST(Request, Methods) {
+  struct Case {
+    const char* text;
+    std::optional<RequestMethod> method;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"GET", RequestMethod::kGet},
+      {"get", RequestMethod::kGet},
+      {"Post", RequestMethod::kPost},
+      {"HEAD", RequestMethod::kHead},
+      {"connect", RequestMethod::kConnect},
+      {"DELETE", RequestMethod::kDelete},
+      {"options", RequestMethod::kOptions},
+      {"patch", RequestMethod::kPatch},
+      {"put", RequestMethod::kPut},
+      {"propfind", RequestMethod::kOther},
+      {"gett", RequestMethod::kOther},
+      {"g\xC3\xA9t", RequestMethod::kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(request_method_from_str(c.text), c.method);
+    EXPECT_EQ(make("https://a.example/", "", "other", c.text).method, c.method);
+  }
+}
+
+TEST(Request, Party) {
+  struct Case {
+    const char* url;
+    const char* source;
+    bool third_party;
+    bool has_source_hashes;
+  };
+  const Case cases[] = {
+      {"https://a.example.com/", "", true, false},
+      {"https://a.example.com/", "about:blank", true, false},
+      {"https://a.example.com/", "https://b.example.com/", false, true},
+      {"https://example.org/", "https://example.com/", true, true},
+      {"https://ADS.Example.com/", "https://www.example.COM/page", false, true},
+      {"https://a.x.co.uk/", "https://b.x.co.uk/", false, true},
+      {"https://a.co.uk/", "https://b.co.uk/", true, true},
+      {"http://192.168.0.1/", "http://192.168.0.2/", true, true},
+      {"http://192.168.0.1/a", "http://192.168.0.1/b", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " from " + c.source);
+    const Request request = make(c.url, c.source);
+    EXPECT_EQ(request.is_third_party, c.third_party);
+    EXPECT_EQ(request.source_hostname_hashes.has_value(), c.has_source_hashes);
+  }
+  EXPECT_EQ(make("https://a.example/", "https://WWW.Example.org/").source_hostname_hashes,
+            seahashes({"www.example.org", "example.org", "org"}));
+}
+
+TEST(Request, Refusals) {
+  const char* cases[] = {"", "http://", "http:", "file:///etc", "about:blank",
+                         "data:text/plain,x", "1http://a", "http//a"};
+  for (const char* url : cases) {
+    SCOPED_TRACE(url);
+    auto request = Request::create(url, "https://a.example/", "document", "get");
+    ASSERT_FALSE(request.has_value());
+    EXPECT_EQ(request.error(), RequestError::kNoHost);
+  }
+}
+
+TEST(HostnameHashes, LabelSuffixes) {
+  EXPECT_EQ(request::hostname_hashes_from_labels("a.b.example.com"),
+            seahashes({"a.b.example.com", "b.example.com", "example.com", "com"}));
+  EXPECT_EQ(request::hostname_hashes_from_labels("example.com."),
+            seahashes({"example.com.", "com."}));
+  EXPECT_EQ(request::hostname_hashes_from_labels(".com"), seahashes({".com", "com"}));
+  EXPECT_EQ(request::hostname_hashes_from_labels("localhost"), seahashes({"localhost"}));
+  EXPECT_FALSE(request::hostname_hashes_from_labels("").has_value());
+}
+
+TEST(Request, HugeAddresses) {
+  const std::string huge = "https://a.example/" + std::string(1 << 22, 'a') + "/b";
+  const Request request = make(huge, huge);
+  EXPECT_EQ(request.tokens.size(), 4u);  // https, example, the long run, then 0
+  EXPECT_FALSE(request.is_third_party);
+}
+
+}  // namespace
+}  // namespace tirn

@@ -1,0 +1,108 @@
+#include "engine/url_parser/url_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tirn::url_parser {
+namespace {
+
+TEST(ParseUrl, Normalisation) {
+  struct Case {
+    const char* label;
+    std::string input;
+    std::string url;
+    std::string hostname;
+    std::string domain;
+  };
+  const Case cases[] = {
+      // Scheme and host are lowered (hosts compare without case); the rest keeps its case.
+      {"case", "HTTP://Example.COM/Path?Q=A#F", "http://example.com/Path?Q=A#F", "example.com",
+       "example.com"},
+      {"trimmed", " \n\thttps://a.example.com/x \r\n", "https://a.example.com/x",
+       "a.example.com", "example.com"},
+      {"no slashes", "http:example.com", "http://example.com", "example.com", "example.com"},
+      {"backslashes", "http:\\\\example.com\\a", "http://example.com\\a", "example.com",
+       "example.com"},
+      {"mixed slashes", "https:/\\/\\example.com/a", "https://example.com/a", "example.com",
+       "example.com"},
+      {"three slashes", "http:///example.com/x", "http://example.com/x", "example.com",
+       "example.com"},
+      {"user and password", "http://user:Pass@a.example/", "http://user:Pass@a.example/",
+       "a.example", "a.example"},
+      {"user and colon", "http://user:@a.example/", "http://user@a.example/", "a.example",
+       "a.example"},
+      {"lone colon", "http://:@a.example/", "http://a.example/", "a.example", "a.example"},
+      {"empty userinfo", "http://@a.example/", "http://a.example/", "a.example", "a.example"},
+      {"space in user", "http://us er@a.example/", "http://us%20er@a.example/", "a.example",
+       "a.example"},
+      {"later colon and at", "http://a:b:c@d@e.example/", "http://a:b%3Ac%40d@e.example/",
+       "e.example", "e.example"},
+      {"non-ascii user", "http://\xC3\xA9@a.example/", "http://%C3%A9@a.example/", "a.example",
+       "a.example"},
+      {"at in path", "http://a.example/x@y", "http://a.example/x@y", "a.example", "a.example"},
+      {"ipv6 with port", "https://[::1]:8080/x", "https://[::1]:8080/x", "[::1]", "[::1]"},
+      {"ipv4", "http://192.168.0.1/", "http://192.168.0.1/", "192.168.0.1", "192.168.0.1"},
+      {"port", "http://A.example:81/", "http://a.example:81/", "a.example", "a.example"},
+      {"tab in host", "http://exa\tmple.com/", "http://example.com/", "example.com",
+       "example.com"},
+      {"idna host", "https://B\xC3\xBC" "cher.de/P", "https://xn--bcher-kva.de/P",
+       "xn--bcher-kva.de", "xn--bcher-kva.de"},
+      {"percent kept", "http://a%41.example/", "http://a%41.example/", "a%41.example",
+       "a%41.example"},
+      {"suffix only", "http://co.uk/", "http://co.uk/", "co.uk", "co.uk"},
+      {"registrable under suffix", "http://x.a.co.uk/", "http://x.a.co.uk/", "x.a.co.uk",
+       "a.co.uk"},
+      {"not special", "Foo://Host.Example/P\\q", "foo://host.example/P\\q", "host.example",
+       "host.example"},
+      {"not special backslash is host", "foo://a\\b/", "foo://a\\b/", "a\\b", "a\\b"},
+      {"query ends host", "http://a.example?x", "http://a.example?x", "a.example", "a.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::optional<ParsedUrl> parsed = parse_url(c.input);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->url, c.url);
+    EXPECT_EQ(parsed->hostname(), c.hostname);
+    EXPECT_EQ(parsed->domain(), c.domain);
+    EXPECT_EQ(parsed->scheme(), c.url.substr(0, c.url.find(':')));
+    EXPECT_LT(parsed->host_start, parsed->host_end);
+  }
+}
+
+TEST(ParseUrl, Refusals) {
+  const char* cases[] = {
+      "", "   ", "http://", "http:", "http://user@/", "http:///", "file:///etc", "FILE://x/",
+      "about:blank", "data:text/plain,x", "javascript:alert(1)", "mailto:a@b.example",
+      "foo:/x", "1http://a", "http//a", "ht tp://a", "://a", "http://\xC3x.de/",
+  };
+  for (const char* input : cases) {
+    SCOPED_TRACE(input);
+    EXPECT_FALSE(parse_url(input).has_value());
+  }
+}
+
+TEST(HostnameParse, HostlessAddressesNormalise) {
+  const std::optional<Hostname> about = Hostname::parse("About:Blank");
+  ASSERT_TRUE(about.has_value());
+  EXPECT_EQ(about->serialization, "about:Blank");
+  EXPECT_EQ(about->scheme_end, 5u);
+  EXPECT_EQ(about->host_start, 6u);
+  EXPECT_EQ(about->host_end, 6u);
+}
+
+TEST(ParseUrl, HugeAndBrokenInput) {
+  const std::string long_path = "https://a.example/" + std::string(1 << 20, 'x');
+  ASSERT_TRUE(parse_url(long_path).has_value());
+  EXPECT_EQ(parse_url(long_path)->url.size(), long_path.size());
+  const std::string long_host = "https://" + std::string(1 << 20, 'a') + ".example/";
+  ASSERT_TRUE(parse_url(long_host).has_value());
+  const std::string long_userinfo = "https://" + std::string(1 << 16, '\xFF') + "@a.example/";
+  ASSERT_TRUE(parse_url(long_userinfo).has_value());
+  EXPECT_EQ(parse_url(long_userinfo)->hostname(), "a.example");
+  (void)parse_url(std::string("http://[\x00\xFF", 9));
+  (void)parse_url("http://[[[::");
+}
+
+}  // namespace
+}  // namespace tirn::url_parser
