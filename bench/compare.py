@@ -17,6 +17,7 @@ import argparse
 import collections
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -94,7 +95,11 @@ def host_of(url):
 
 def run_engine(name, command, expected):
     print("running %s ..." % name, file=sys.stderr, flush=True)
-    proc = subprocess.run(command, capture_output=True, text=True)
+    try:
+        proc = subprocess.run(command, capture_output=True, text=True)
+    except OSError as error:
+        print("  %s could not be started: %s" % (name, error), file=sys.stderr)
+        return None
     if proc.returncode != 0:
         print("  %s failed (exit %d):\n%s" % (name, proc.returncode, proc.stderr.strip()[-2000:]), file=sys.stderr)
         return None
@@ -287,8 +292,13 @@ def main():
     unknown = [p for p in wanted if p not in dict(PEERS)]
     if unknown:
         sys.exit("compare.py: unknown peer(s) %s" % ", ".join(unknown))
+    if wanted and not shutil.which("node"):
+        print("skipping the peers: node is not installed (Node.js 20 or later with npm)", file=sys.stderr)
+        wanted = []
     if wanted and not args.no_install:
-        subprocess.run(["bash", os.path.join(ROOT, "bench", "peers", "install.sh")], check=True)
+        if subprocess.run(["bash", os.path.join(ROOT, "bench", "peers", "install.sh")]).returncode != 0:
+            print("skipping the peers: bench/peers/install.sh failed", file=sys.stderr)
+            wanted = []
 
     results, verdicts = {}, {}
 
