@@ -3,6 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <iterator>
+#include <unordered_set>
+
 #include "engine/utils/unicode_text.h"
 
 namespace tirn {
@@ -119,6 +122,48 @@ std::pair<FilterListMetadata, std::size_t> FilterSet::add_filter_list(std::strin
   if (options.format != FilterFormat::kHosts) metadata = lists::read_list_metadata(text);
   lists.push_back(ListSource{std::move(text), metadata, options});
   return {std::move(metadata), lists.size() - 1};
+}
+
+std::optional<ContentBlockingConversion> FilterSet::into_content_blocking() {
+  if (!debug) return std::nullopt;
+  // The parsed rules view into the list texts, which stay here until the end.
+  const std::vector<ListSource> sources = std::move(lists);
+  lists.clear();
+
+  std::vector<NetworkFilter> network;
+  std::vector<CosmeticFilter> cosmetic;
+  for (const ListSource& source : sources) {
+    lists::ParsedRules parsed = lists::parse_filters(source.text, true, source.options);
+    std::move(parsed.network.begin(), parsed.network.end(), std::back_inserter(network));
+    std::move(parsed.cosmetic.begin(), parsed.cosmetic.end(), std::back_inserter(cosmetic));
+  }
+
+  std::unordered_set<std::uint64_t> cancelled;
+  for (const NetworkFilter& rule : network) {
+    if (rule.is_badfilter()) cancelled.insert(rule.get_id());
+  }
+
+  ContentBlockingConversion result;
+  std::vector<CbRule> exceptions;
+  for (const NetworkFilter& rule : network) {
+    if (rule.is_badfilter() || cancelled.count(rule.get_id())) continue;
+    auto converted = CbRuleEquivalent::try_from(rule);
+    if (!converted) continue;
+    result.converted_rule_texts.emplace_back(rule.raw_line->view());
+    ++result.network_rules_converted;
+    for (CbRule& cb : converted->rules) {
+      (cb.action.type == CbType::kIgnorePreviousRules ? exceptions : result.rules)
+          .push_back(std::move(cb));
+    }
+  }
+  std::vector<CbRule> hiding =
+      content_blocking::convert_cosmetic_rules(cosmetic, &result.converted_rule_texts);
+  std::move(hiding.begin(), hiding.end(), std::back_inserter(result.rules));
+  std::move(exceptions.begin(), exceptions.end(), std::back_inserter(result.rules));
+  if (result.network_rules_converted > 0) {
+    result.rules.push_back(content_blocking::ignore_previous_fp_documents());
+  }
+  return result;
 }
 
 namespace lists {

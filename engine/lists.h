@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/content_blocking.h"
 #include "engine/filters/cosmetic.h"
 #include "engine/filters/network.h"
 #include "engine/parse_options.h"
@@ -106,6 +107,14 @@ struct FilterSet {
   // with the list's 0-based position. Parses no rule.
   std::pair<FilterListMetadata, std::size_t> add_filter_list(std::string text,
                                                              ParseOptions options = {});
+
+  // The content rules of every list: all blocking and hiding rules, then the
+  // network exceptions, then, when any network rule converted, the rule
+  // that keeps first-party documents loading. Rules the format cannot
+  // express are skipped; BAD_FILTER rules cancel their twins across lists.
+  // nullopt when `debug` is off: only debug mode keeps each rule's text.
+  // Leaves the set empty.
+  std::optional<ContentBlockingConversion> into_content_blocking();
 };
 
 namespace lists {
