@@ -1,0 +1,166 @@
+// Compiled regular expressions of the network rules that need one, made on
+// first use, kept per rule and dropped again after a spell without use.
+//
+// A rule needs an expression when its pattern holds '*' or '^' (a plain
+// pattern rewritten into an expression) or when it is a complete expression
+// written between slashes. The expressions match bytes: the pattern is read
+// byte by byte as Latin-1, so '.', classes and \w, \d match single bytes and
+// ASCII word characters only. A rule without match-case ignores letter case
+// (its text is compiled case-insensitively, and kept as written, so "\D"
+// stays the non-digit class). A pattern the engine refuses makes the rule
+// match nothing; it is never an error of the caller.
+//
+// RegexManager is single-threaded: every call may write to it (new entries,
+// use times), so its owner hands it to one check at a time. The rewriting
+// expressions behind compile_regex are built once per process, safely under
+// concurrent first use, and then shared read-only by every thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include <re2/re2.h>
+#include <re2/set.h>
+
+namespace tirn {
+
+// A source of monotonic time. The manager reads it once per update_time.
+class MonotonicClock {
+ public:
+  using Instant = std::chrono::steady_clock::time_point;
+  virtual ~MonotonicClock() = default;
+  virtual Instant now() const = 0;
+
+  // The process's steady clock; lives until the process ends.
+  static const MonotonicClock& steady();
+};
+
+// When compiled expressions are dropped. A zero cleanup_interval keeps every
+// expression for the life of the manager.
+struct RegexDiscardPolicy {
+  std::chrono::nanoseconds cleanup_interval = std::chrono::seconds(30);     // between passes
+  std::chrono::nanoseconds discard_unused_time = std::chrono::seconds(180);  // unused this long
+};
+
+// What a rule's mask says about its pattern, as plain flags.
+struct RegexRuleFlags {
+  bool is_regex = false;           // a plain pattern with '*' or '^'
+  bool is_complete_regex = false;  // "/.../": the pattern is an expression
+  bool left_anchor = false;        // "|pattern": anchored at the start
+  bool right_anchor = false;       // "pattern|": anchored at the end
+  bool match_case = false;         // letter case counts
+};
+
+// One compiled form of a rule's patterns.
+class CompiledRegex {
+ public:
+  enum class Kind : std::uint8_t {
+    kSingle,    // one expression
+    kSet,       // several, matching when any one does (fused rules)
+    kMatchAll,  // matches every text (an empty pattern, or none at all)
+    kInvalid,   // refused by the engine; matches nothing
+  };
+
+  static CompiledRegex match_all();
+  static CompiledRegex invalid(std::string error);
+  // REQUIRES: `regex` compiled successfully.
+  static CompiledRegex single(std::unique_ptr<const RE2> regex);
+  // REQUIRES: `set` was compiled successfully.
+  static CompiledRegex set(std::unique_ptr<const RE2::Set> set);
+
+  Kind kind() const { return kind_; }
+  // The engine's message for kInvalid; empty otherwise.
+  const std::string& error() const { return error_; }
+
+  // Whether a match exists anywhere in `text` (an unanchored search).
+  bool is_match(std::string_view text) const;
+
+ private:
+  explicit CompiledRegex(Kind kind) : kind_(kind) {}
+
+  Kind kind_;
+  std::string error_;
+  std::unique_ptr<const RE2> single_;
+  std::unique_ptr<const RE2::Set> set_;
+};
+
+class RegexManager {
+ public:
+  using Instant = MonotonicClock::Instant;
+
+  // Reads `clock` now for both instants. `clock` must outlive the manager.
+  explicit RegexManager(const MonotonicClock& clock = MonotonicClock::steady(),
+                        RegexDiscardPolicy policy = {});
+
+  RegexManager(RegexManager&&) noexcept = default;
+  RegexManager& operator=(RegexManager&&) noexcept = default;
+  RegexManager(const RegexManager&) = delete;
+  RegexManager& operator=(const RegexManager&) = delete;
+
+  // Whether the rule with key `key` and these flags matches `text`. A rule
+  // that is neither is_regex nor is_complete_regex always does (its pattern
+  // is tested elsewhere). `patterns` are the rule's pattern texts from the
+  // tested position on; they are read only when the rule has no compiled
+  // form yet (first use, or after a discard), so every call with one key must
+  // pass the same patterns and flags. The entry's use time becomes the time
+  // of the last update_time.
+  bool matches(RegexRuleFlags flags, std::span<const std::string_view> patterns,
+               std::uint64_t key, std::string_view text);
+
+  // Reads the clock; when cleanup is on and a full interval has passed since
+  // the last pass, drops every compiled form unused for discard_unused_time
+  // or longer (the entries stay, and compile again on their next use).
+  void update_time();
+
+  // For tests and measurements.
+  std::size_t entry_count() const { return map_.size(); }
+  std::size_t compiled_count() const;
+  std::size_t compilations() const { return compilations_; }
+  Instant now() const { return now_; }
+
+ private:
+  struct RegexEntry {
+    std::optional<CompiledRegex> regex;  // absent after a discard
+    Instant last_used;
+  };
+  struct KeyHash {
+    std::size_t operator()(std::uint64_t key) const;
+  };
+
+  const MonotonicClock* clock_;  // borrowed
+  std::unordered_map<std::uint64_t, RegexEntry, KeyHash> map_;
+  Instant now_;
+  Instant last_cleanup_;
+  RegexDiscardPolicy discard_policy_;
+  std::size_t compilations_ = 0;
+};
+
+namespace regex_manager {
+
+// A plain pattern rewritten into an expression: a backslash before each of
+// | . $ + ? { } ( ) [ ]; '*' becomes ".*"; '^' followed by a character
+// becomes a separator class before it, and a final '^' a separator class or
+// the end. Then "^" in front with `left_anchor`, "$" behind with
+// `right_anchor`. Backslashes are not escaped: "\d" stays a class.
+std::string pattern_to_regex(std::string_view pattern, bool left_anchor, bool right_anchor);
+
+// The expression inside a complete-expression pattern "/.../": without its
+// enclosing slashes, "\/" read as "/" and then "\:" as ":".
+std::string complete_regex_body(std::string_view pattern);
+
+// The compiled form of `patterns`: kMatchAll when there is none or any one is
+// empty; otherwise each pattern as an expression (complete or rewritten, as
+// the flags say), kSingle for one, kSet for several; kInvalid when any does
+// not compile. Compiled for bytes, case-insensitive unless match_case.
+CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRuleFlags flags);
+
+}  // namespace regex_manager
+}  // namespace tirn
