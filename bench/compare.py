@@ -106,6 +106,10 @@ def run_engine(name, command, expected):
     if proc.stderr.strip():
         print("  " + proc.stderr.strip().replace("\n", "\n  "), file=sys.stderr)
     stand_in = "not wired" in proc.stderr
+    after_run = None
+    for line in proc.stderr.splitlines():
+        if line.startswith("memory after deciding every request:"):
+            after_run = int(line.split(":")[1].split()[0])
     lines = [line for line in proc.stdout.splitlines() if line.strip()]
     try:
         result = json.loads(lines[-1])
@@ -116,7 +120,25 @@ def run_engine(name, command, expected):
         print("  %s decided %s requests, expected %d" % (name, result.get("requests"), expected), file=sys.stderr)
         return None
     result["stand_in"] = stand_in
+    result["memory_after_run_bytes"] = after_run
     return result
+
+
+def median_result(runs):
+    """Each figure's median over repeated runs of one engine."""
+    def med(values):
+        values = sorted(values)
+        return values[len(values) // 2]
+    first = runs[0]
+    return {
+        "parse_ms": med(r["parse_ms"] for r in runs),
+        "memory_bytes": med(r["memory_bytes"] for r in runs),
+        "requests": first["requests"],
+        "blocked_count": first["blocked_count"],
+        "all": {k: med(r["all"][k] for r in runs) for k in ("median_ms", "p99_ms", "mean_ms")},
+        "stand_in": first.get("stand_in", False),
+        "memory_after_run_bytes": med(r.get("memory_after_run_bytes") or 0 for r in runs),
+    }
 
 
 def fmt_ratio(value, best):
@@ -129,6 +151,7 @@ def print_table(results, peer_names):
     columns = [
         ("build ms", lambda r: r["parse_ms"], lambda v: "%.0f" % v),
         ("memory MB", lambda r: r["memory_bytes"] / 1e6, lambda v: "%.1f" % v),
+        ("after run MB", lambda r: (r.get("memory_after_run_bytes") or 0) / 1e6, lambda v: "%.1f" % v),
         ("median us", lambda r: r["all"]["median_ms"] * 1000, lambda v: "%.2f" % v),
         ("p99 us", lambda r: r["all"]["p99_ms"] * 1000, lambda v: "%.2f" % v),
         ("mean us", lambda r: r["all"]["mean_ms"] * 1000, lambda v: "%.2f" % v),
@@ -154,7 +177,8 @@ def print_table(results, peer_names):
     for row in rows:
         print("  ".join(str(x).ljust(w) for x, w in zip(row, widths)))
     print("(ratio: the figure divided by the best peer's; build = time to build from the list texts; "
-          "memory = heap of the built engine)")
+          "memory = heap of the built engine; after run = the same once every request was decided, "
+          "which shows caches and rules parsed on first use)")
 
 
 def majority(verdicts, names, i):
@@ -269,6 +293,9 @@ def main():
                         help="Tirn's runner (default %(default)s)")
     parser.add_argument("--peers", default=",".join(p for p, _ in PEERS),
                         help="comma-separated peers to run (default %(default)s)")
+    parser.add_argument("--repeat", type=int, default=1,
+                        help="run each engine this many times and report the median of each figure "
+                             "(verdicts must not change between runs)")
     parser.add_argument("--examples", type=int, default=3, help="example requests per group")
     parser.add_argument("--no-install", action="store_true", help="do not run bench/peers/install.sh")
     parser.add_argument("lists", nargs="*", help="list files (default: EasyList and EasyPrivacy of %s)" % LIST_PACKAGE)
@@ -304,17 +331,25 @@ def main():
 
     def record(name, command):
         decisions = os.path.join(args.out, name + ".bin")
-        if os.path.exists(decisions):
-            os.remove(decisions)
-        result = run_engine(name, command + ["--requests", args.requests, "--decisions", decisions] + lists, n)
-        if result is None:
-            return
-        with open(decisions, "rb") as f:
-            data = f.read()
-        if len(data) != n or any(b > 1 for b in data):
-            print("  %s wrote a bad decisions file (%d bytes for %d requests)" % (name, len(data), n),
-                  file=sys.stderr)
-            return
+        runs, data = [], None
+        for _ in range(max(1, args.repeat)):
+            if os.path.exists(decisions):
+                os.remove(decisions)
+            result = run_engine(name, command + ["--requests", args.requests, "--decisions", decisions] + lists, n)
+            if result is None:
+                return
+            with open(decisions, "rb") as f:
+                this = f.read()
+            if len(this) != n or any(b > 1 for b in this):
+                print("  %s wrote a bad decisions file (%d bytes for %d requests)" % (name, len(this), n),
+                      file=sys.stderr)
+                return
+            if data is not None and this != data:
+                print("  %s changed its verdicts between runs" % name, file=sys.stderr)
+                return
+            data = this
+            runs.append(result)
+        result = median_result(runs)
         if result.pop("stand_in", False):
             # A stand-in that blocks nothing would only fill the agreement
             # section with noise; its timings are still shown.

@@ -176,6 +176,11 @@ int main(int argc, char** argv) {
     blocked += verdict ? 1 : 0;
   }
 
+  // An engine that grows while matching (caches) shows it here; standard
+  // error keeps the JSON line's format.
+  const auto buffers = static_cast<std::int64_t>(times.capacity() * sizeof(double) + decisions.capacity());
+  std::cerr << "memory after deciding every request: " << heap_in_use() - before - buffers << " bytes\n";
+
   if (!options.decisions.empty()) {
     std::ofstream out(options.decisions, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(decisions.data()), static_cast<std::streamsize>(decisions.size()));

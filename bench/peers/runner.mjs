@@ -64,6 +64,9 @@ function readRequests(file) {
   return requests;
 }
 
+// Written once at the end of run(), so nothing measured is let go early.
+export let keepAlive = null;
+
 function collect() {
   global.gc();
   global.gc();
@@ -112,6 +115,10 @@ export async function run(adapter) {
       blocked += 1;
     }
   }
+  // Engines that parse rules lazily grow while matching; the figure after
+  // the run goes to standard error so the JSON line keeps its format.
+  const afterRun = collect() - times.byteLength - decisions.byteLength;
+  process.stderr.write(`memory after deciding every request: ${afterRun - before} bytes\n`);
   if (errors > 0) process.stderr.write(`${errors} request(s) raised an error and count as not blocked\n`);
 
   let sum = 0;
@@ -119,8 +126,10 @@ export async function run(adapter) {
   const sorted = Float64Array.from(times).sort();
   if (args.decisions) fs.writeFileSync(args.decisions, decisions);
 
-  // Keep the texts alive up to here so the memory readings stay comparable.
-  if (texts.length < 0) console.log(texts);
+  // Optimised code lets a value go as soon as it is last used; keep the
+  // texts, the requests and the engine alive past the last reading so each
+  // reading sees the same of them.
+  keepAlive = [texts, requests, engine];
   const result = {
     parse_ms: parseMs,
     memory_bytes: after - before,
