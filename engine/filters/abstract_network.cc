@@ -140,9 +140,12 @@ Expected<std::vector<MethodEntry>, NetworkFilterError> parse_methods(std::string
 Expected<NetworkFilterOption, NetworkFilterError> parse_option(std::string_view part) {
   const bool negated = !part.empty() && part.front() == '~';
   const std::size_t name_start = part.find_first_not_of('~');
-  std::string_view rest = name_start == std::string_view::npos ? std::string_view() : part.substr(name_start);
+  const std::string_view rest =
+      part.substr(name_start == std::string_view::npos ? part.size() : name_start);
   std::string_view name = rest;
-  std::string_view value;
+  // An absent value is the empty view at the end of the option, so every
+  // text of a rule points into its line.
+  std::string_view value = rest.substr(rest.size());
   if (const std::size_t equals = rest.find('='); equals != std::string_view::npos) {
     name = rest.substr(0, equals);
     value = rest.substr(equals + 1);
