@@ -258,6 +258,8 @@ def print_agreement(verdicts, peer_names, requests, domains, examples):
         blockers = tuple(p for p in present_peers if verdicts[p][i])
         if 0 < len(blockers) < len(present_peers):
             patterns[blockers].append(i)
+    if not patterns:
+        print("  none")
     for blockers, ids in sorted(patterns.items(), key=lambda kv: -len(kv[1])):
         others = [p for p in present_peers if p not in blockers]
         by_type = collections.Counter(requests[i]["cpt"] for i in ids)

@@ -3,14 +3,16 @@
 // It builds nothing and blocks nothing, so tirn-match already compiles and
 // runs end to end (argument parsing, timing, decisions file). To wire it:
 //   - State holds the built engine (tirn::Engine);
-//   - build(): fill a FilterSet (debug off) with one
-//     FilterSet::add_filter_list(text, default ParseOptions) per text, then
-//     Engine::new_with_filter_set(std::move(set));
-//   - should_block(): Request::new(url, frame_url, type, "get"); a
-//     RequestError is "not blocked"; otherwise take
-//     Engine::check_network_request(request) and answer
-//     important || (filter present && exception absent);
+//   - build(): fill a tirn::FilterSet (engine/lists.h, debug off) with one
+//     add_filter_list(std::move(text)) per text, in order, then build the
+//     engine from the set with optimisation on;
+//   - should_block(): tirn::Request::create(url, frame_url, type, "get")
+//     (engine/request.h); an error is "not blocked"; otherwise ask the
+//     engine's network check and answer
+//     important || (a blocking rule applied && no exception applied);
 //   - is_wired(): return true.
+// bench/check_tirn_match.py (ctest tirn_match_smoke) then also checks the
+// verdicts of a few sample requests.
 #include "bench/tirn_match_engine.h"
 
 #include <utility>
