@@ -225,6 +225,9 @@ Expected<CbRuleEquivalent, CbRefusal> CbRuleEquivalent::try_from(const NetworkFi
     if (!scheme) return CbRefusal::kNoScheme;
     url_filter = std::string(*scheme);
   }
+  // The compiler refuses an empty url filter ("^$image" leaves nothing of
+  // its pattern), and that one refusal would fail the whole list.
+  if (url_filter.empty()) return CbRefusal::kEmptyUrlFilter;
   out.trigger.url_filter = std::move(url_filter);
 
   // Domains, read again from the text: the rule stores only their hashes.

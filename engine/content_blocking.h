@@ -91,6 +91,7 @@ enum class CbRefusal : std::uint8_t {
   kNoDomainLeft,        // every domain entry failed IDNA conversion
   kNoConvertibleTypes,  // only object, other, ping or websocket, or no type at all
   kNoScheme,            // needs a scheme prefix but has no scheme flag
+  kEmptyUrlFilter,      // nothing left of the pattern; the compiler refuses ""
   kNonAscii,
   kHasAction,
   kScriptInject,

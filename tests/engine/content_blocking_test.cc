@@ -103,6 +103,8 @@ TEST(ContentBlocking, RefusedNetworkRules) {
       "||a.com^$object",
       "||a.com^$ping,other,websocket",
       "||a.com^$document",
+      "@@||a.com^$document",
+      "^$image",
       "||b\u00fccher.de/\u00e9^",
       "/\u00e9/ad",
   };
