@@ -1,0 +1,239 @@
+#include "app/runtime/web_view_pool.h"
+
+#include <algorithm>
+
+#include "app/runtime/media_scripts.h"
+#include "platform/main_queue.h"
+
+namespace tirn::runtime {
+namespace {
+
+// The hosts the warm-up page connects to: the video platform (mobile site,
+// images, music), the photo network (site, images and interface, static
+// content, media content, graph interface), the social network (mobile and
+// desktop sites, static content), the microblog (site, static content,
+// video, interface), the forum (site, video, query interface), the
+// messenger's web client, the account provider's sign-in, the private
+// search engine and a web-font host.
+constexpr const char* kPreconnectHosts[] = {
+    "m.youtube.com",        "i.ytimg.com",          "music.youtube.com",
+    "www.instagram.com",    "i.instagram.com",      "static.cdninstagram.com",
+    "scontent.cdninstagram.com", "graph.instagram.com", "m.facebook.com",
+    "www.facebook.com",     "static.xx.fbcdn.net",  "x.com",
+    "abs.twimg.com",        "video.twimg.com",      "api.x.com",
+    "www.reddit.com",       "v.redd.it",            "gql.reddit.com",
+    "web.telegram.org",     "accounts.google.com",  "search.brave.com",
+    "fonts.gstatic.com",
+};
+static_assert(std::size(kPreconnectHosts) == 22);
+
+}  // namespace
+
+WebViewPool::WebViewPool(platform::WebSession& processPool, platform::AudioSession& audioSession,
+                         platform::NowPlayingCenter& nowPlaying, Options options)
+    : processPool_(processPool), audioSession_(audioSession), nowPlaying_(nowPlaying), options_(std::move(options)) {}
+
+WebViewPool::~WebViewPool() {
+  *self_ = nullptr;
+  // The pool owns its views: leaving them in their containers would keep
+  // pages and media running with nobody to control them.
+  for (auto& [id, view] : webViews_) {
+    webkit_web_view_stop_loading(view.get());
+    platform::detachFromParent(GTK_WIDGET(view.get()));
+  }
+}
+
+WebViewPool& WebViewPool::shared() {
+  static WebViewPool* pool = new WebViewPool(platform::WebSession::shared(), platform::AudioSession::shared(),
+                                             platform::NowPlayingCenter::shared());
+  return *pool;
+}
+
+std::string WebViewPool::connectionHintPage() {
+  std::string page = "<!doctype html><html><head>\n";
+  page += std::string("<link rel=\"dns-prefetch\" href=\"//") + kPreconnectHosts[0] + "\">\n";
+  for (const char* host : kPreconnectHosts) {
+    page += std::string("<link rel=\"preconnect\" href=\"https://") + host + "\" crossorigin>\n";
+  }
+  page += "</head><body></body></html>";
+  return page;
+}
+
+bool WebViewPool::isMediaPlatform(const std::string& id) { return id == kVideoPlatformId || id == kMusicPlatformId; }
+
+void WebViewPool::touch(const std::string& id) {
+  std::erase(accessOrder_, id);
+  accessOrder_.push_back(id);
+}
+
+platform::WebView* WebViewPool::webView(const std::string& id) {
+  auto found = webViews_.find(id);
+  if (found == webViews_.end()) return nullptr;
+  touch(id);
+  return found->second.get();
+}
+
+void WebViewPool::store(platform::WebView* view, const std::string& id) {
+  webViews_[id] = platform::WebViewPtr::retain(view);
+  touch(id);
+  while (accessOrder_.size() > kCapacity) {
+    auto victim = std::find_if(accessOrder_.begin(), accessOrder_.end(), [&](const std::string& candidate) {
+      return !isMediaPlatform(candidate) && candidate != id;
+    });
+    if (victim == accessOrder_.end()) break;  // unreachable while ids are unique
+    remove(std::string(*victim));
+  }
+}
+
+void WebViewPool::remove(const std::string& id) {
+  std::erase(accessOrder_, id);
+  auto found = webViews_.find(id);
+  if (found == webViews_.end()) return;
+  platform::WebViewPtr view = std::move(found->second);
+  webViews_.erase(found);
+  webkit_web_view_stop_loading(view.get());
+  platform::detachFromParent(GTK_WIDGET(view.get()));
+}
+
+void WebViewPool::prewarmProcessIfNeeded() {
+  if (warmupView_) return;
+  warmupView_ = platform::createWebView(processPool_);
+  gtk_widget_set_size_request(GTK_WIDGET(warmupView_.get()), 1, 1);
+  webkit_web_view_load_html(warmupView_.get(), options_.warmupHtml.c_str(), options_.warmupBaseUri.c_str());
+}
+
+void WebViewPool::runInEveryView(const std::string& script) const {
+  for (const auto& [id, view] : webViews_) platform::runPageScript(view.get(), script);
+}
+
+std::vector<platform::WebView*> WebViewPool::mediaViews() const {
+  std::vector<platform::WebView*> views;
+  for (const auto& [id, view] : webViews_) {
+    if (isMediaPlatform(id)) views.push_back(view.get());
+  }
+  return views;
+}
+
+std::vector<platform::WebView*> WebViewPool::orderedMediaWebViews() const {
+  std::vector<platform::WebView*> views;
+  for (auto id = accessOrder_.rbegin(); id != accessOrder_.rend(); ++id) {
+    auto found = webViews_.find(*id);
+    if (found != webViews_.end()) views.push_back(found->second.get());
+  }
+  for (const auto& [id, view] : webViews_) {
+    if (std::find(accessOrder_.begin(), accessOrder_.end(), id) == accessOrder_.end()) views.push_back(view.get());
+  }
+  return views;
+}
+
+void WebViewPool::enterPiP(const std::string& id) {
+  auto found = webViews_.find(id);
+  if (found != webViews_.end()) platform::runPageScript(found->second.get(), media_scripts::kEnterPictureInPicture);
+}
+
+void WebViewPool::setPipAppearance(bool on, const std::string& id) {
+  auto found = webViews_.find(id);
+  if (found != webViews_.end()) {
+    platform::runPageScript(found->second.get(), media_scripts::setPictureInPictureAppearance(on));
+  }
+}
+
+void WebViewPool::suspendInactiveTabs(const std::optional<std::string>& except) {
+  for (const auto& [id, view] : webViews_) {
+    if ((except && id == *except) || isMediaPlatform(id)) continue;
+    platform::pauseAllMediaPlayback(view.get());
+    platform::runPageScript(view.get(), media_scripts::kSuspend);
+  }
+}
+
+void WebViewPool::setBackgroundMode(bool background) { runInEveryView(media_scripts::setBackground(background)); }
+
+void WebViewPool::pauseForSystemInterruption() {
+  isSystemInterrupted_ = true;
+  updateNowPlayingRate(false);
+  runInEveryView(media_scripts::kSystemPause);
+}
+
+void WebViewPool::clearSystemInterruption(bool allowResume) {
+  isSystemInterrupted_ = false;
+  runInEveryView(media_scripts::kClearCallPause);
+  if (allowResume && !isUserManuallyPaused_) resumeBackgroundMediaIfPlaying(false);
+}
+
+void WebViewPool::resumeBackgroundMediaIfPlaying(bool allowBgTransition) {
+  if (isUserManuallyPaused_ || isSystemInterrupted_ || audioSession_.isOtherAudioPlaying()) return;
+  const char* script = allowBgTransition ? media_scripts::kResumeAllowingBackgroundTransition : media_scripts::kResume;
+  for (platform::WebView* view : mediaViews()) platform::runPageScript(view, script);
+}
+
+void WebViewPool::userPlayActiveMedia() {
+  isUserManuallyPaused_ = false;
+  isSystemInterrupted_ = false;
+  updateNowPlayingRate(true);
+  platform::WebView* target = nullptr;
+  if (auto found = webViews_.find(kVideoPlatformId); found != webViews_.end()) {
+    target = found->second.get();
+  } else if (auto music = webViews_.find(kMusicPlatformId); music != webViews_.end()) {
+    target = music->second.get();
+  } else if (std::vector<platform::WebView*> ordered = orderedMediaWebViews(); !ordered.empty()) {
+    target = ordered.front();
+  }
+  if (target) platform::runPageScript(target, media_scripts::kUserPlay);
+}
+
+void WebViewPool::userPauseAllActiveMedia() {
+  isUserManuallyPaused_ = true;
+  updateNowPlayingRate(false);
+  runInEveryView(media_scripts::kUserPause);
+}
+
+void WebViewPool::togglePlayPauseMedia() {
+  std::vector<platform::WebView*> targets;
+  for (const char* id : {kVideoPlatformId, kMusicPlatformId}) {
+    if (auto found = webViews_.find(id); found != webViews_.end()) targets.push_back(found->second.get());
+  }
+  if (targets.empty()) {
+    std::vector<platform::WebView*> ordered = orderedMediaWebViews();
+    if (!ordered.empty()) targets.push_back(ordered.front());
+  }
+  std::weak_ptr<WebViewPool*> weak = self_;
+  for (platform::WebView* view : targets) {
+    platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak](const platform::ScriptResult& result) {
+      if (!result.ok || !result.string) return;
+      std::string answer = *result.string;
+      platform::postToMain([weak, answer] {
+        auto self = weak.lock();
+        if (self && *self) (*self)->applyToggleAnswer(answer);
+      });
+    });
+  }
+}
+
+void WebViewPool::applyToggleAnswer(const std::string& answer) {
+  if (answer == "paused") {
+    isUserManuallyPaused_ = true;
+    updateNowPlayingRate(false);
+  } else if (answer == "playing") {
+    isUserManuallyPaused_ = false;
+    updateNowPlayingRate(true);
+  }
+}
+
+void WebViewPool::seekNextTrack() {
+  for (platform::WebView* view : mediaViews()) platform::runPageScript(view, media_scripts::kNextTrack);
+}
+
+void WebViewPool::seekPreviousTrack() {
+  for (platform::WebView* view : mediaViews()) platform::runPageScript(view, media_scripts::kPreviousTrack);
+}
+
+void WebViewPool::updateNowPlayingRate(bool playing) {
+  platform::NowPlayingInfo info =
+      nowPlaying_.info.get().value_or(platform::NowPlayingInfo{"TAVIX Media", "TAVIX Shield", 0.0, {}, {}});
+  info.playbackRate = playing ? 1.0 : 0.0;
+  nowPlaying_.info.set(std::move(info));
+}
+
+void WebViewPool::clearBrowsingCachesKeepingLogins() { processPool_.clearCachesKeepingLogins(); }
+
+}  // namespace tirn::runtime

@@ -1,0 +1,134 @@
+// WebViewPool: the live web view of each opened platform, keyed by platform
+// id, so that switching platforms keeps every page, login and playing
+// media. It holds at most five views besides its hidden warm-up view; when
+// a sixth is stored, the least recently used one is evicted, except the
+// video and music platforms ("youtube", "ytmusic") and the one just stored.
+// An evicted view is stopped and removed from its container, and the pool
+// drops its reference.
+//
+// It is also the media remote: lock-screen commands, the mini player and
+// the page bridge act on pooled pages through it by running the page
+// scripts of media_scripts.h. Script errors are ignored.
+//
+// Main thread only. The pool must outlive nothing it hands out: views are
+// returned as borrowed pointers that stay valid while they are pooled.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio_session.h"
+#include "platform/now_playing.h"
+#include "platform/web_session.h"
+#include "platform/web_view.h"
+
+namespace tirn::runtime {
+
+inline constexpr const char kVideoPlatformId[] = "youtube";
+inline constexpr const char kMusicPlatformId[] = "ytmusic";
+
+class WebViewPool {
+ public:
+  static constexpr std::size_t kCapacity = 5;
+
+  struct Options {
+    // What the warm-up view loads, and under which base address. Tests give
+    // a local page so that nothing leaves the machine.
+    std::string warmupHtml = connectionHintPage();
+    std::string warmupBaseUri = "https://m.youtube.com/";
+  };
+
+  // Borrows all three; they must outlive the pool.
+  WebViewPool(platform::WebSession& processPool, platform::AudioSession& audioSession,
+              platform::NowPlayingCenter& nowPlaying, Options options);
+  WebViewPool(platform::WebSession& processPool, platform::AudioSession& audioSession,
+              platform::NowPlayingCenter& nowPlaying)
+      : WebViewPool(processPool, audioSession, nowPlaying, Options()) {}
+  ~WebViewPool();
+  WebViewPool(const WebViewPool&) = delete;
+  WebViewPool& operator=(const WebViewPool&) = delete;
+
+  // The process-wide pool over the shared web session, made on first use
+  // and never released.
+  static WebViewPool& shared();
+  // The web context and network session every view of the application uses.
+  platform::WebSession& sharedProcessPool() const { return processPool_; }
+
+  // The pooled view of `id`, made the most recently used; null on a miss.
+  platform::WebView* webView(const std::string& id);
+  // Pools `view` under `id` (retaining it) and evicts beyond the capacity.
+  // An earlier view of the same id is only dropped, not stopped.
+  void store(platform::WebView* view, const std::string& id);
+  // Stops and detaches the view of `id` and drops it. No view: nothing.
+  void remove(const std::string& id);
+  // Loads the connection-hint page in a hidden 1x1 view, once.
+  void prewarmProcessIfNeeded();
+
+  void enterPiP(const std::string& id);
+  void setPipAppearance(bool on, const std::string& id);
+  // Pauses the media of every pooled view except `except` and the media
+  // platforms.
+  void suspendInactiveTabs(const std::optional<std::string>& except);
+  void setBackgroundMode(bool background);
+  void pauseForSystemInterruption();
+  void clearSystemInterruption(bool allowResume);
+  // Asks the media platforms to resume, unless the user paused, the system
+  // interrupted, or another application plays audio.
+  void resumeBackgroundMediaIfPlaying(bool allowBgTransition);
+  void userPlayActiveMedia();
+  void userPauseAllActiveMedia();
+  // Toggles each media platform (or the most recent view); the pages'
+  // answers set the flags and the rate, in the order they arrive.
+  void togglePlayPauseMedia();
+  void seekNextTrack();
+  void seekPreviousTrack();
+  // Sets the now-playing rate (1 or 0), keeping the other fields; starts a
+  // "TAVIX Media" record when there is none.
+  void updateNowPlayingRate(bool playing);
+  // Removes cached responses; cookies and site storage stay.
+  void clearBrowsingCachesKeepingLogins();
+
+  // The flags the page bridge also writes (a page reporting playback or a
+  // user pause). isUserManuallyPaused: the user paused media, background
+  // resume must not restart it. isSystemInterrupted: the system interrupted
+  // playback, nothing resumes until it is cleared.
+  bool isUserManuallyPaused() const { return isUserManuallyPaused_; }
+  bool isSystemInterrupted() const { return isSystemInterrupted_; }
+  void setUserManuallyPaused(bool paused) { isUserManuallyPaused_ = paused; }
+  void setSystemInterrupted(bool interrupted) { isSystemInterrupted_ = interrupted; }
+
+  // Least recently used first.
+  const std::vector<std::string>& accessOrder() const { return accessOrder_; }
+  std::size_t size() const { return webViews_.size(); }
+  platform::WebView* warmupView() const { return warmupView_.get(); }
+
+  // The page the warm-up view loads: hints that resolve and connect to the
+  // platforms' hosts early.
+  static std::string connectionHintPage();
+
+ private:
+  void touch(const std::string& id);
+  static bool isMediaPlatform(const std::string& id);
+  std::vector<platform::WebView*> orderedMediaWebViews() const;
+  std::vector<platform::WebView*> mediaViews() const;
+  void runInEveryView(const std::string& script) const;
+  void applyToggleAnswer(const std::string& answer);
+
+  platform::WebSession& processPool_;
+  platform::AudioSession& audioSession_;
+  platform::NowPlayingCenter& nowPlaying_;
+  Options options_;
+  std::map<std::string, platform::WebViewPtr> webViews_;  // owned references
+  std::vector<std::string> accessOrder_;                  // exactly the keys of webViews_
+  bool isUserManuallyPaused_ = false;
+  bool isSystemInterrupted_ = false;
+  platform::WebViewPtr warmupView_;
+  // Script answers arriving after the pool is gone find this expired.
+  std::shared_ptr<WebViewPool*> self_ = std::make_shared<WebViewPool*>(this);
+};
+
+}  // namespace tirn::runtime
