@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/filters/network.h"
 #include "engine/utils/seahash.h"
 
 namespace tirn {
@@ -33,6 +35,22 @@ TEST(Request, AddressFields) {
   EXPECT_EQ(request.hostname_hashes, seahashes({"ads.example.com", "example.com", "com"}));
   EXPECT_FALSE(request.source_hostname_hashes.has_value());
   EXPECT_TRUE(request.is_third_party);
+}
+
+// A host written in capitals is the same host: the request carries the
+// rule's host name, its hash and its tokens.
+TEST(Request, MixedCaseHostMeetsHostRule) {
+  auto rule = NetworkFilter::parse("||ads.example.com^", false);
+  ASSERT_TRUE(rule.has_value());
+  const Request request = make("https://ADS.Example.com/x", "https://Site.example.org/");
+  EXPECT_EQ(request.hostname, rule->hostname->view());
+  ASSERT_TRUE(request.hostname_hashes.has_value());
+  EXPECT_EQ(request.hostname_hashes->front(), seahash(rule->hostname->view()));
+  utils::TokenBuffer buffer;
+  ASSERT_EQ(rule->get_tokens(buffer), TokenKind::kTokens);
+  for (const std::uint64_t token : buffer) {
+    EXPECT_NE(std::find(request.tokens.begin(), request.tokens.end(), token), request.tokens.end());
+  }
 }
 
 TEST(Request, Tokens) {
