@@ -1,0 +1,68 @@
+// The one place where the core calls the filter engine. The facade
+// (tirn_engine.h) speaks only these types, so the engine's own types stay out
+// of the facade and can change without touching it.
+//
+// An EngineAdapter owns one engine. It is movable, not copyable, and used by
+// one thread at a time (queries update the engine's caches). The conversion
+// builds and discards a rule set of its own and may run on any thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/request.h"
+#include "engine/utils/expected.h"
+
+namespace tirn {
+
+// What the blocker answered for one request.
+struct RequestDecision {
+  std::optional<std::string> redirect;       // redirect resource address
+  std::optional<std::string> rewritten_url;  // address with parameters removed
+  bool matched = false;        // a blocking rule applied
+  bool has_exception = false;  // an exception rule applied
+  bool important = false;      // the blocking rule that applied is important
+};
+
+// What the cosmetic tables answered for one page; selectors in no order.
+struct PageResources {
+  std::vector<std::string> hide_selectors;
+  std::string injected_script;
+  bool generichide = false;
+};
+
+// Why a conversion gave no rules: the error text, which never leaves the
+// core.
+struct ConversionError {
+  std::string message;
+};
+
+class EngineAdapter {
+ public:
+  // Builds an optimised engine from `lists`, in order, each added with the
+  // all-zero parse options (standard syntax, every rule kind, no
+  // permissions) to a set with debug off.
+  static EngineAdapter build(std::vector<std::string> lists);
+
+  EngineAdapter(EngineAdapter&&) noexcept;
+  EngineAdapter& operator=(EngineAdapter&&) noexcept;
+  ~EngineAdapter();
+
+  RequestDecision check_network_request(const Request& request);
+  PageResources url_cosmetic_resources(std::string_view url);
+
+  // Converts one list (added with the all-zero options to a set with debug
+  // on, as the conversion needs the rules' raw text) into the compact JSON
+  // array of content rules, or an error text.
+  static Expected<std::string, ConversionError> convert_to_content_blocking(std::string list);
+
+ private:
+  struct Impl;
+  explicit EngineAdapter(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tirn

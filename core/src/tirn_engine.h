@@ -1,0 +1,78 @@
+// The core's facade over one filter engine, and the value types it answers
+// with. A TirnEngine is built once from the built-in filter list (plus an
+// optional extra list) and never changes afterwards apart from the engine's
+// internal caches, so it must be used by one thread at a time. The static
+// conversion touches no engine and may run on any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/src/engine_adapter.h"
+#include "engine/utils/expected.h"
+
+namespace tirn {
+
+// The answer for one request.
+struct NetworkCheckResult {
+  std::optional<std::string> redirect;
+  std::optional<std::string> rewritten_url;
+  // An important rule applied, or a blocking rule applied and no exception.
+  bool blocked = false;
+  bool important = false;
+  bool has_exception = false;
+};
+
+// The cosmetic answer for one page.
+struct CosmeticResult {
+  // Sorted ascending by bytes, without duplicates.
+  std::vector<std::string> hide_selectors;
+  std::string injected_script;
+  bool generichide = false;
+};
+
+// The answer given when there is no engine or the JSON cannot be written.
+inline constexpr std::string_view kEmptyCosmeticJson =
+    R"({"hide_selectors":[],"injected_script":"","generichide":false})";
+
+// Source page of every host check: a host of the core's own, so each host
+// asked about is third party to it.
+inline constexpr std::string_view kDnsCheckSourceUrl = "https://tirn.local/";
+
+inline constexpr std::string_view kConversionFailedText =
+    "failed to convert rules to iOS content blocking format";
+
+// The host to look up for a host-name check, or nullopt when the name is
+// never blocked: white space trimmed from both ends, trailing dots removed;
+// an empty name or a single label gives nullopt.
+std::optional<std::string_view> dns_lookup_host(std::string_view host);
+
+// The compact cosmetic JSON object; nullopt when a text cannot be written
+// as JSON (it is not UTF-8).
+std::optional<std::string> write_cosmetic_json(const CosmeticResult& result);
+
+class TirnEngine {
+ public:
+  // Builds from the built-in list, plus `extra_rules` as a second list,
+  // untrimmed, when it is present and not blank.
+  static TirnEngine create(std::optional<std::string_view> extra_rules);
+
+  NetworkCheckResult check_network_request(std::string_view url, std::string_view source_url,
+                                           std::string_view request_type);
+  bool should_block_dns_domain(std::string_view host);
+  CosmeticResult cosmetic_resources(std::string_view url);
+
+  // Converts `filter_list`, or the built-in list when it is absent (a given
+  // list replaces the built-in one), into the content-rule JSON array; the
+  // error text on failure.
+  static Expected<std::string, ConversionError> to_ios_content_blocking_json(
+      std::optional<std::string_view> filter_list);
+
+ private:
+  explicit TirnEngine(EngineAdapter engine) : engine_(std::move(engine)) {}
+  EngineAdapter engine_;
+};
+
+}  // namespace tirn
