@@ -1,0 +1,91 @@
+// The signed-configuration check: a configuration of realistic size (a few
+// kilobytes, and a large one) verified end to end, and the early refusals.
+// The key pair is made at start-up; it signs nothing outside this program.
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "core/src/security.h"
+#include "tirn_core.h"
+
+namespace {
+
+struct Signed {
+  tirn::security::ConfigSigner signer;
+  std::string payload;
+  std::string signature;
+};
+
+std::string to_base64(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// A configuration of `posters` entries, signed with a fresh key.
+Signed make_signed(int posters) {
+  if (sodium_init() < 0) std::abort();
+  Signed made;
+  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secret{};
+  crypto_sign_keypair(made.signer.public_key.data(), secret.data());
+  made.signer.prefix = {'B', 'E', 'N', 'C', 'H'};
+  std::string config = R"({"posters":[)";
+  for (int i = 0; i < posters; ++i) {
+    if (i) config += ',';
+    config += R"({"id":"poster-)" + std::to_string(i) +
+              R"(","image":"https://cdn.example.org/posters/)" + std::to_string(i) +
+              R"(.jpg","title":"Poster","link":"tirn://open/youtube"})";
+  }
+  config += R"(],"maintenance":{"enabled":false}})";
+  made.payload = to_base64(config);
+  std::string message(made.signer.prefix_text());
+  message += made.payload;
+  std::array<unsigned char, crypto_sign_BYTES> signature{};
+  crypto_sign_detached(signature.data(), nullptr,
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                       secret.data());
+  made.signature =
+      to_base64(std::string(reinterpret_cast<const char*>(signature.data()), signature.size()));
+  return made;
+}
+
+void BM_VerifySignedConfig(benchmark::State& state) {
+  const Signed s = make_signed(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::string verdict =
+        tirn::security::verify_signed_config(s.payload, s.signature, s.signer);
+    benchmark::DoNotOptimize(verdict);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(s.payload.size()));
+}
+BENCHMARK(BM_VerifySignedConfig)->Arg(20)->Arg(2000);
+
+// Through the exported function, which trusts the build's key: a signature
+// by another key is refused after the full Ed25519 check.
+void BM_TirnVerifyConfigJsonRefused(benchmark::State& state) {
+  const Signed s = make_signed(20);
+  for (auto _ : state) {
+    char* verdict = tirn_verify_config_json(s.payload.c_str(), s.signature.c_str());
+    benchmark::DoNotOptimize(verdict);
+    tirn_string_free(verdict);
+  }
+}
+BENCHMARK(BM_TirnVerifyConfigJsonRefused);
+
+void BM_BadSignatureText(benchmark::State& state) {
+  const Signed s = make_signed(20);
+  for (auto _ : state) {
+    char* verdict = tirn_verify_config_json(s.payload.c_str(), "not base64!");
+    benchmark::DoNotOptimize(verdict);
+    tirn_string_free(verdict);
+  }
+}
+BENCHMARK(BM_BadSignatureText);
+
+}  // namespace
