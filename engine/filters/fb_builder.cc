@@ -37,7 +37,10 @@ EngineFlatBuilder::FinishResult EngineFlatBuilder::finish(
 
   unique_domains_hashes_ = {};
   unique_domains_index_ = {};
-  return VerifiedFlatbufferMemory::from_builder(builder_);
+  VerifiedFlatbufferMemory memory = VerifiedFlatbufferMemory::from_builder(builder_);
+  // The builder is consumed: its buffer goes now rather than with the object.
+  builder_.Reset();
+  return memory;
 }
 
 }  // namespace tirn
