@@ -9,25 +9,23 @@ namespace tirn {
 
 namespace {
 
-constexpr std::uint64_t kRarestSeed = 0x7FFFFFFFFFFFFFFF;
+constexpr std::uint64_t kUbiquitousSeed = 0x7FFFFFFFFFFFFFFF;
 constexpr std::uint64_t kCommonSeed = 0x3FFFFFFFFFFFFFFF;
 
 // Parts of nearly every address: never chosen while a rule has anything else.
 constexpr std::string_view kUbiquitousWords[] = {"https", "http", "www", "com"};
 // Very common words: chosen only over the words above.
 constexpr std::string_view kCommonWords[] = {
-    "uk",      "net",         "org",       "io",     "de",     "fr",     "es",
-    "it",      "nl",          "se",        "ru",     "pl",     "co",     "js",
-    "css",     "img",         "jpg",       "html",   "png",    "cdn",    "static",
-    "images",  "api",         "wp",        "ad",     "ads",    "content", "doubleclick",
-    "analytics", "assets",    "id",        "min",    "amazon", "google", "googlesyndication",
-    "googleapis"};
+    "uk", "net", "org", "io", "de", "fr", "es", "it", "nl", "se", "ru", "pl", "co",
+    "js", "css", "img", "jpg", "html", "png", "cdn", "static", "images", "api", "wp",
+    "ad", "ads", "content", "doubleclick", "analytics", "assets", "id", "min",
+    "amazon", "google", "googlesyndication", "googleapis"};
 
 }  // namespace
 
 TokenSelector::TokenSelector(std::size_t capacity) {
   counts_.reserve(capacity);
-  for (std::string_view word : kUbiquitousWords) counts_[key_of(seahash(word))] = kRarestSeed;
+  for (std::string_view word : kUbiquitousWords) counts_[key_of(seahash(word))] = kUbiquitousSeed;
   for (std::string_view word : kCommonWords) counts_[key_of(seahash(word))] = kCommonSeed;
 }
 

@@ -1,0 +1,59 @@
+#include "engine/filters/token_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "engine/utils/seahash.h"
+
+namespace tirn {
+namespace {
+
+utils::TokenBuffer tokens_of(std::initializer_list<std::string_view> words) {
+  utils::TokenBuffer buffer;
+  for (std::string_view word : words) buffer.push(word.empty() ? 0 : seahash(word));
+  return buffer;
+}
+
+TEST(TokenSelector, PicksTheLeastUsedTokenEarliestOnTies) {
+  TokenSelector selector;
+  selector.record_usage(TokenSelector::key_of(seahash("used")));
+  selector.record_usage(TokenSelector::key_of(seahash("twice")));
+  selector.record_usage(TokenSelector::key_of(seahash("twice")));
+  struct Case {
+    const char* label;
+    std::initializer_list<std::string_view> tokens;
+    std::string_view expected;  // empty: 0
+  };
+  const Case cases[] = {
+      {"a never-used token at once", {"used", "fresh", "other"}, "fresh"},
+      {"lower count", {"twice", "used"}, "used"},
+      {"equal counts: the earlier", {"cdn", "ads"}, "cdn"},
+      {"any ordinary token before a seed", {"com", "ads", "twice"}, "twice"},
+      {"lower seed", {"www", "ads"}, "ads"},
+      {"zeros are skipped", {"", "used"}, "used"},
+      {"only zeros", {"", ""}, ""},
+      {"nothing", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::uint64_t expected = c.expected.empty() ? 0 : seahash(c.expected);
+    EXPECT_EQ(selector.select_least_used_token(tokens_of(c.tokens)), expected);
+  }
+}
+
+TEST(TokenSelector, CountsStartAtOneOrAtTheSeed) {
+  TokenSelector selector;
+  const std::uint32_t fresh = TokenSelector::key_of(seahash("fresh"));
+  EXPECT_FALSE(selector.count(fresh).has_value());
+  selector.record_usage(fresh);
+  EXPECT_EQ(selector.count(fresh), 1u);
+  EXPECT_EQ(selector.count(TokenSelector::key_of(seahash("https"))), 0x7FFFFFFFFFFFFFFFu);
+  EXPECT_EQ(selector.count(TokenSelector::key_of(seahash("googleapis"))), 0x3FFFFFFFFFFFFFFFu);
+  selector.record_usage(TokenSelector::key_of(seahash("ads")));
+  EXPECT_EQ(selector.count(TokenSelector::key_of(seahash("ads"))), 0x4000000000000000u);
+}
+
+}  // namespace
+}  // namespace tirn
