@@ -1,6 +1,7 @@
-// The signed-configuration check: a configuration of realistic size (a few
-// kilobytes, and a large one) verified end to end, and the early refusals.
-// The key pair is made at start-up; it signs nothing outside this program.
+// The core's handle-free work: the signed-configuration check (a
+// configuration of a few kilobytes and a large one, verified end to end, and
+// the early refusals) and the conversion of the built-in list. The key pair
+// is made at start-up; it signs nothing outside this program.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
@@ -87,5 +88,16 @@ void BM_BadSignatureText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BadSignatureText);
+
+// The conversion the application asks for once: the built-in list into
+// content-rule JSON, copy of the list included.
+void BM_ConvertBuiltinList(benchmark::State& state) {
+  for (auto _ : state) {
+    char* rules = tirn_convert_to_ios_content_blocking(nullptr);
+    benchmark::DoNotOptimize(rules);
+    tirn_string_free(rules);
+  }
+}
+BENCHMARK(BM_ConvertBuiltinList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,15 @@
-// PLACEHOLDER until the engine assembly (engine/engine.h, engine/lists.h)
-// and the content-rule conversion (engine/content_blocking.h) exist: this
-// adapter holds no engine, blocks nothing, hides nothing and converts every
-// list to the empty rule array. Everything else in the core is complete;
-// wiring the engine changes this file only.
+// PLACEHOLDER for the engine half until the engine assembly (engine/engine.h)
+// exists: build() keeps no engine, so nothing is blocked and nothing hidden.
+// The conversion below is the real one. Wiring the engine changes this file
+// only.
 #include "core/src/engine_adapter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <utility>
+
+#include "engine/content_blocking.h"
+#include "engine/lists.h"
 
 namespace tirn {
 
@@ -34,8 +38,15 @@ PageResources EngineAdapter::url_cosmetic_resources(std::string_view url) {
 }
 
 Expected<std::string, ConversionError> EngineAdapter::convert_to_content_blocking(std::string list) {
-  (void)list;
-  return std::string("[]");
+  FilterSet set(/*debug_mode=*/true);
+  set.add_filter_list(std::move(list), ParseOptions{});
+  std::optional<ContentBlockingConversion> conversion = set.into_content_blocking();
+  if (!conversion) return ConversionError{std::string(kConversionFailedText)};
+  try {
+    return content_blocking::to_json_text(conversion->rules);
+  } catch (const nlohmann::ordered_json::exception& error) {
+    return ConversionError{error.what()};
+  }
 }
 
 }  // namespace tirn

@@ -34,6 +34,10 @@ struct PageResources {
   bool generichide = false;
 };
 
+// The error text when the rule set cannot be converted at all.
+inline constexpr std::string_view kConversionFailedText =
+    "failed to convert rules to iOS content blocking format";
+
 // Why a conversion gave no rules: the error text, which never leaves the
 // core.
 struct ConversionError {

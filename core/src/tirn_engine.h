@@ -41,9 +41,6 @@ inline constexpr std::string_view kEmptyCosmeticJson =
 // asked about is third party to it.
 inline constexpr std::string_view kDnsCheckSourceUrl = "https://tirn.local/";
 
-inline constexpr std::string_view kConversionFailedText =
-    "failed to convert rules to iOS content blocking format";
-
 // The host to look up for a host-name check, or nullopt when the name is
 // never blocked: white space trimmed from both ends, trailing dots removed;
 // an empty name or a single label gives nullopt.

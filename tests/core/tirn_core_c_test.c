@@ -254,7 +254,17 @@ static void engine_table(void) {
   check_text(tirn_convert_to_ios_content_blocking(""), "[]", "conversion of the empty list");
 
   rules = tirn_convert_to_ios_content_blocking(NULL);
-  check(rules != NULL && rules[0] == '[', "conversion of the built-in list");
+  check(rules != NULL && strncmp(rules, "[{\"action\":", 11) == 0 &&
+            strstr(rules, "doubleclick") != NULL,
+        "conversion of the built-in list");
+  {
+    char *from_bad_text = tirn_convert_to_ios_content_blocking("\xff\xfe");
+    check(rules != NULL && from_bad_text != NULL && strcmp(rules, from_bad_text) == 0,
+          "non-UTF-8 list converts the built-in list");
+    tirn_string_free(from_bad_text);
+  }
+  check_text(tirn_convert_to_ios_content_blocking("! only a comment\n\n"), "[]",
+             "conversion of a list without rules");
   tirn_string_free(rules);
 
 #if ENGINE_WIRED
@@ -276,15 +286,6 @@ static void engine_table(void) {
           "sorted selectors without duplicates");
     tirn_string_free(json);
   }
-  rules = tirn_convert_to_ios_content_blocking("\xff\xfe");
-  {
-    char *builtin = tirn_convert_to_ios_content_blocking(NULL);
-    check(rules != NULL && builtin != NULL && strcmp(rules, builtin) == 0 &&
-              strcmp(rules, "[]") != 0,
-          "non-UTF-8 list converts the built-in list");
-    tirn_string_free(builtin);
-  }
-  tirn_string_free(rules);
 #endif
 
   tirn_engine_free(non_utf8);
