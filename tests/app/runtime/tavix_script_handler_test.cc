@@ -1,0 +1,147 @@
+#include "app/runtime/tavix_script_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "app/runtime/page_bridge.h"
+#include "platform/notification_center.h"
+#include "tests/app/runtime/page_bridge_support.h"
+
+namespace tirn::runtime {
+namespace {
+
+using testing::drainMainContext;
+using testing::evaluate;
+using testing::loadAndWait;
+using testing::readFile;
+using testing::runUntil;
+
+class TavixScriptHandlerTest : public testing::PageBridgeTest {
+ protected:
+  std::optional<double> rate() {
+    const auto& info = nowPlaying().info.get();
+    return info ? std::optional<double>(info->playbackRate) : std::nullopt;
+  }
+};
+
+TEST_F(TavixScriptHandlerTest, MinimizePostsTheNotificationOnTheNextTurn) {
+  std::vector<std::string> objects;
+  platform::Subscription subscription = platform::NotificationCenter::defaultCenter().observe(
+      kTavixMinimizeMediaNotification, [&](const std::string& object) { objects.push_back(object); });
+  WeakTavixScriptHandler handler("youtube", pool());
+  handler.didReceiveScriptMessage(R"("minimize")");
+  EXPECT_TRUE(objects.empty()) << "posted before the main loop turned";
+  drainMainContext();
+  EXPECT_EQ(objects, std::vector<std::string>{"youtube"});
+  EXPECT_EQ(std::string(kTavixMinimizeMediaNotification), "TavixMinimizeMediaNotification");
+}
+
+TEST_F(TavixScriptHandlerTest, MediaStateDrivesThePoolFlagsAndTheRate) {
+  WeakTavixScriptHandler handler("youtube", pool());
+  pool().setUserManuallyPaused(true);
+  pool().setSystemInterrupted(true);
+  handler.didReceiveScriptMessage(R"({"playing":true,"userAction":false})");
+  drainMainContext();
+  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(pool().isSystemInterrupted());
+  EXPECT_EQ(rate(), 1.0);
+
+  // A pause the page did on its own (userAction false) is no user pause.
+  handler.didReceiveScriptMessage(R"({"playing":false,"userAction":false})");
+  drainMainContext();
+  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_EQ(rate(), 0.0);
+
+  // "userAction" missing counts as false.
+  handler.didReceiveScriptMessage(R"({"playing":false})");
+  drainMainContext();
+  EXPECT_FALSE(pool().isUserManuallyPaused());
+
+  handler.didReceiveScriptMessage(R"({"playing":false,"userAction":true})");
+  drainMainContext();
+  EXPECT_TRUE(pool().isUserManuallyPaused());
+
+  // During an interruption a user-action pause does not become a user pause.
+  pool().setUserManuallyPaused(false);
+  pool().setSystemInterrupted(true);
+  handler.didReceiveScriptMessage(R"({"playing":false,"userAction":true})");
+  drainMainContext();
+  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_TRUE(pool().isSystemInterrupted());
+}
+
+TEST_F(TavixScriptHandlerTest, IgnoresEverythingElse) {
+  int posted = 0;
+  platform::Subscription subscription = platform::NotificationCenter::defaultCenter().observe(
+      kTavixMinimizeMediaNotification, [&](const std::string&) { ++posted; });
+  WeakTavixScriptHandler handler("youtube", pool());
+  pool().setUserManuallyPaused(true);
+  pool().setSystemInterrupted(true);
+  const struct {
+    const char* label;
+    const char* body;
+  } cases[] = {
+      {"minimize and a blank", R"("minimize ")"},
+      {"other letter case", R"("Minimize")"},
+      {"a number", "5"},
+      {"playing as text", R"({"playing":"true","userAction":true})"},
+      {"playing as number", R"({"playing":1})"},
+      {"no playing member", R"({"userAction":true})"},
+      {"an array", R"([true])"},
+      {"null", "null"},
+      {"not JSON", "{"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    handler.didReceiveScriptMessage(c.body);
+    drainMainContext();
+    EXPECT_EQ(posted, 0);
+    EXPECT_TRUE(pool().isUserManuallyPaused());
+    EXPECT_TRUE(pool().isSystemInterrupted());
+    EXPECT_EQ(rate(), std::nullopt);
+  }
+}
+
+TEST_F(TavixScriptHandlerTest, ScriptsAreEmbeddedUnchanged) {
+  const std::string dir = std::string(TIRN_SOURCE_DIR) + "/app/runtime/";
+  EXPECT_EQ(readFile(dir + "page_bootstrap.js"), std::string(pageBootstrapScript()));
+  EXPECT_EQ(readFile(dir + "page_bridge_reporter.js"), std::string(pageBridgeReporterScript()));
+}
+
+// The whole path as the application installs it: page, reporter world,
+// handler, pool and notification.
+TEST_F(TavixScriptHandlerTest, InstalledBridgeCarriesPageMessagesToThePool) {
+  serveSite("m.youtube.com", "/watch", "youtube/watch.html");
+  platform::GObjectPtr<WebKitUserContentManager> manager =
+      platform::GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  ASSERT_TRUE(installPageBridge(manager.get(), "youtube", pool()));
+  EXPECT_FALSE(installPageBridge(manager.get(), "youtube", pool())) << "a second bridge on one manager";
+  platform::WebViewOptions options;
+  options.userContentManager = manager.get();
+  platform::WebViewPtr view = platform::createWebView(session(), options);
+  window().add(GTK_WIDGET(view.get()));
+  ASSERT_TRUE(loadAndWait(view.get(), "http://m.youtube.com/watch?v=fixture01"));
+
+  // Exactly one bootstrap ran in the page (the second install added nothing).
+  EXPECT_EQ(evaluate(view.get(), "document.querySelectorAll('#__tirn_css__').length").json, "1");
+
+  pool().setUserManuallyPaused(true);
+  evaluate(view.get(), "document.getElementById('main-video').play()");
+  ASSERT_TRUE(runUntil([&] { return rate() == 1.0; }));
+  EXPECT_FALSE(pool().isUserManuallyPaused());
+
+  std::vector<std::string> objects;
+  platform::Subscription subscription = platform::NotificationCenter::defaultCenter().observe(
+      kTavixMinimizeMediaNotification, [&](const std::string& object) { objects.push_back(object); });
+  evaluate(view.get(), "document.getElementById('__tirn_mini_btn__').click()");
+  ASSERT_TRUE(runUntil([&] { return !objects.empty(); }));
+  EXPECT_EQ(objects, std::vector<std::string>{"youtube"});
+
+  // A pause right after a tap is the user's.
+  evaluate(view.get(), "window.__tirnLastTapAt = Date.now(); document.getElementById('main-video').pause()");
+  ASSERT_TRUE(runUntil([&] { return pool().isUserManuallyPaused(); }));
+  EXPECT_EQ(rate(), 0.0);
+}
+
+}  // namespace
+}  // namespace tirn::runtime
