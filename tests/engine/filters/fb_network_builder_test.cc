@@ -131,6 +131,16 @@ TEST(NetworkRulesBuilder, DebugDataOfDirectAndOptimizedRules) {
   EXPECT_EQ(fused->pattern(), nullptr);
   EXPECT_EQ(fused->source_index(), fb::kNoDebugIndex);
   EXPECT_EQ(fused->line_index(), fb::kNoDebugIndex);
+
+  // A token-less rule alone: held and passed through the optimizer when the
+  // list optimises (no origin), filed directly otherwise (origin kept).
+  for (bool optimize : {true, false}) {
+    SCOPED_TRACE(optimize);
+    const auto alone = testing::build_network_engine({"ads"}, 5, {.optimize = optimize, .debug = true});
+    const fb::NetworkFilter* rule = testing::first_under(*alone, 5, MapKind::kTokens, 0);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->line_index(), optimize ? fb::kNoDebugIndex : 0u);
+  }
 }
 
 TEST(NetworkRulesBuilder, BadfilterCancelsDirectAndHeldRules) {
@@ -279,6 +289,58 @@ TEST(NetworkRulesBuilder, SameListGivesIdenticalBytesAcrossProcesses) {
     EXPECT_EQ(digest, expected);
     std::remove(out.c_str());
   }
+}
+
+std::vector<std::string> installed_easy_lists() {
+  std::vector<std::string> texts;
+  for (const char* path :
+       {"/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/easylist.txt",
+        "/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/easyprivacy.txt"}) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return texts;
+}
+
+// The real lists: every map sorted with equal-length vectors, every domain
+// list sorted and pointing into the unique domain table, the buffer aligned,
+// and a second build byte-identical.
+TEST(NetworkRulesBuilder, RealListsGiveSoundDeterministicBuffers) {
+  const std::vector<std::string> texts = installed_easy_lists();
+  if (texts.empty()) GTEST_SKIP() << "EasyList and EasyPrivacy are not installed";
+  const auto context = testing::build_network_engine_from_lists(texts);
+  const auto again = testing::build_network_engine_from_lists(texts);
+  const auto bytes = context->memory().data();
+  EXPECT_EQ(bytes.size() % 8, 0u);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), again->memory().data().begin(),
+                         again->memory().data().end()));
+
+  const fb::Engine* root = context->root();
+  const std::size_t domain_count = root->unique_domains_hashes()->size();
+  EXPECT_GT(domain_count, 1000u);
+  EXPECT_EQ(context->unique_domains_index().size(), domain_count);  // each hash once
+  std::size_t entries = 0;
+  for (std::size_t list = 0; list < NetworkRulesBuilder::kListCount; ++list) {
+    for (MapKind kind : {MapKind::kTokens, MapKind::kSourceDomains, MapKind::kTargetDomains}) {
+      const auto map = testing::network_map(*context, list, kind);
+      ASSERT_TRUE(std::is_sorted(map.keys().begin(), map.keys().end())) << list;
+      entries += map.size();
+      for (const fb::NetworkFilter* rule : *map.values()) {
+        for (const auto* positions : {rule->opt_domains(), rule->opt_not_domains(),
+                                      rule->opt_to_domains(), rule->opt_not_to_domains()}) {
+          if (positions == nullptr) continue;
+          ASSERT_GT(positions->size(), 0u);  // absent rather than empty
+          ASSERT_TRUE(std::adjacent_find(positions->begin(), positions->end(),
+                                         [](std::uint32_t a, std::uint32_t b) { return a >= b; }) ==
+                      positions->end());
+          ASSERT_LT(positions->Get(positions->size() - 1), domain_count);
+        }
+      }
+    }
+  }
+  // Most of the roughly 100,000 network rules are filed once; domain rules
+  // more often; fused and dropped rules less.
+  EXPECT_GT(entries, 60000u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/filters/network.h"
 #include "engine/flatbuffers/containers/flat_set.h"
 #include "engine/flatbuffers/containers/hash_index.h"
+#include "engine/lists.h"
 #include "engine/utils/seahash.h"
 
 namespace tirn::testing {
@@ -40,6 +41,59 @@ flatbuffers::Offset<fb::CosmeticFilters> write_empty_cosmetic_filters(FlatBuilde
 
 namespace {
 
+using Mask = NetworkFilterMask;
+using Features = NetworkFilterFeaturesMask;
+
+// The engine's routing of a parsed network rule (redirect rules go to the
+// redirect list as well).
+void route(NetworkFilter rule, NetworkFilterDebugData debug, NetworkRulesBuilder& network,
+           EngineFlatBuilder& builder) {
+  if (rule.features.contains(Features::kBadFilter)) {
+    network.add_badfilter_id(rule.get_id());
+    return;
+  }
+  if (rule.features.contains(Features::kHasRedirect)) {
+    network.add_filter_internal(rule.clone(), debug.source_index, debug.line_index, 3, builder);
+  }
+  std::size_t list = 5;
+  if (rule.features.contains(Features::kCsp)) {
+    list = 0;
+  } else if (rule.features.contains(Features::kRemoveparam)) {
+    list = 4;
+  } else if (rule.features.contains(Features::kGenericHide)) {
+    list = 6;
+  } else if (rule.mask.contains(Mask::kIsException)) {
+    list = 1;
+  } else if (rule.mask.contains(Mask::kIsImportant)) {
+    list = 2;
+  } else if (rule.features.contains(Features::kHasRedirect) &&
+             !rule.features.contains(Features::kRedirectAlsoBlocks)) {
+    return;
+  } else if (!rule.features.contains(Features::kHasRedirect) && rule.tag) {
+    list = 7;
+  }
+  network.add_filter_internal(std::move(rule), debug.source_index, debug.line_index, list, builder);
+}
+
+VerifiedFlatbufferMemory finish_memory(EngineFlatBuilder& builder, NetworkRulesBuilder& network,
+                                       std::size_t sources_count, std::int32_t rule_count, bool debug) {
+  const auto network_rules = std::move(network).serialize(builder);
+  const auto cosmetic = write_empty_cosmetic_filters(builder);
+  std::vector<flatbuffers::Offset<fb::SourceInfo>> sources;
+  for (std::size_t i = 0; i < sources_count; ++i) {
+    fb::SourceInfoArgs source;
+    source.network_filter_count = rule_count;
+    sources.push_back(fb::create(builder, source));
+  }
+  const auto source_info = flat_serialize(builder, sources);
+  auto finished = std::move(builder).finish(network_rules, cosmetic, source_info, debug);
+  if (auto* error = std::get_if<FlatBufferError>(&finished)) {
+    ADD_FAILURE() << error->message();
+    std::abort();
+  }
+  return std::move(std::get<VerifiedFlatbufferMemory>(finished));
+}
+
 VerifiedFlatbufferMemory build_memory(std::span<const ListedRule> rules, BuildOptions options) {
   EngineFlatBuilder builder;
   NetworkRulesBuilder network(options.optimize);
@@ -59,18 +113,7 @@ VerifiedFlatbufferMemory build_memory(std::span<const ListedRule> rules, BuildOp
     }
     ++line_index;
   }
-  const auto network_rules = std::move(network).serialize(builder);
-  const auto cosmetic = write_empty_cosmetic_filters(builder);
-  fb::SourceInfoArgs source;
-  source.network_filter_count = static_cast<std::int32_t>(rules.size());
-  const std::vector<flatbuffers::Offset<fb::SourceInfo>> sources = {fb::create(builder, source)};
-  const auto source_info = flat_serialize(builder, sources);
-  auto finished = std::move(builder).finish(network_rules, cosmetic, source_info, options.debug);
-  if (auto* error = std::get_if<FlatBufferError>(&finished)) {
-    ADD_FAILURE() << error->message();
-    std::abort();
-  }
-  return std::move(std::get<VerifiedFlatbufferMemory>(finished));
+  return finish_memory(builder, network, 1, static_cast<std::int32_t>(rules.size()), options.debug);
 }
 
 }  // namespace
@@ -85,6 +128,27 @@ std::shared_ptr<const FilterDataContext> build_network_engine(
   std::vector<ListedRule> rules;
   for (std::string_view line : lines) rules.push_back({line, list});
   return build_network_engine(rules, options);
+}
+
+std::shared_ptr<const FilterDataContext> build_network_engine_from_lists(
+    std::span<const std::string> texts, BuildOptions options) {
+  EngineFlatBuilder builder;
+  NetworkRulesBuilder network(options.optimize);
+  for (std::size_t source = 0; source < texts.size(); ++source) {
+    const auto lines = lists::split_lines(texts[source]);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+      auto parsed = lists::parse_filter(lines[line], options.debug, {});
+      if (!parsed) continue;
+      auto* rule = std::get_if<NetworkFilter>(&*parsed);
+      if (rule == nullptr) continue;
+      NetworkFilterDebugData debug;
+      if (options.debug) {
+        debug = {static_cast<std::uint32_t>(source), static_cast<std::uint32_t>(line)};
+      }
+      route(std::move(*rule), debug, network, builder);
+    }
+  }
+  return FilterDataContext::create(finish_memory(builder, network, texts.size(), 0, options.debug));
 }
 
 std::vector<std::uint8_t> network_engine_bytes(std::span<const ListedRule> rules,

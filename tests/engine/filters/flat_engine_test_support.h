@@ -41,6 +41,11 @@ std::shared_ptr<const FilterDataContext> build_network_engine(std::span<const Li
 std::shared_ptr<const FilterDataContext> build_network_engine(
     std::initializer_list<std::string_view> lines, std::size_t list = 5, BuildOptions options = {});
 
+// Builds the network rules of whole list texts (parsed as the engine
+// does, routed to their lists as the engine does) into an engine buffer.
+std::shared_ptr<const FilterDataContext> build_network_engine_from_lists(
+    std::span<const std::string> texts, BuildOptions options = {});
+
 // The bytes of such a build, for comparisons.
 std::vector<std::uint8_t> network_engine_bytes(std::span<const ListedRule> rules,
                                                BuildOptions options = {});
