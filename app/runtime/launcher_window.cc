@@ -84,6 +84,9 @@ void LauncherWindow::show(platform::WebView* view, const TirnPlatform& platform)
     gtk_stack_add_child(content_, widget);
   }
   gtk_stack_set_visible_child(content_, widget);
+  for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(list_)); row; row = gtk_widget_get_next_sibling(row)) {
+    if (platform.id == gtk_widget_get_name(row)) gtk_list_box_select_row(list_, GTK_LIST_BOX_ROW(row));
+  }
   gtk_window_set_title(window_, ("Tirn \u2014 " + platform.name).c_str());
 }
 

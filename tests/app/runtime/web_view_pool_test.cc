@@ -135,12 +135,12 @@ class WebViewPoolMediaTest : public WebViewPoolTest {
     WebViewPoolTest::SetUp();
     ASSERT_TRUE(server().addFile("/tone.ogg", testing::mediaFixturePath("tone.ogg"), "audio/ogg"));
     ASSERT_TRUE(server().addFile("/clip.webm", testing::mediaFixturePath("clip.webm"), "video/webm"));
-    // The next and previous buttons move through a two-entry playlist.
+    // The player's previous and next buttons, as the track commands find
+    // them (by class and by label); each click is recorded.
     const std::string controls =
         "<button class=ytp-prev-button onclick=\"skip(-1)\">p</button>"
         "<button aria-label=\"Next track\" onclick=\"skip(1)\">n</button>"
-        "<script>window.skips=[];function skip(d){window.skips.push(d);"
-        "var m=document.querySelector('video,audio');m.currentTime=d>0?2:0;}</script>";
+        "<script>window.skips=[];function skip(d){window.skips.push(d);}</script>";
     server().addPage("/video", "<!doctype html><video src=/clip.webm loop></video><audio src=/tone.ogg loop></audio>" +
                                    controls);
     server().addPage("/audio", "<!doctype html><audio src=/tone.ogg loop></audio>" + controls);
@@ -241,7 +241,7 @@ TEST_F(WebViewPoolMediaTest, SkipsTracksAndSuspendsOnlyInactivePages) {
   ASSERT_TRUE(playing(music));
   ASSERT_TRUE(playing(other));
   pool().seekNextTrack();
-  EXPECT_TRUE(waitForScript(music, "document.querySelector('audio').currentTime >= 2"));
+  EXPECT_TRUE(waitForScript(music, "window.skips.join() == '1,-1,1'"));
 
   pool().suspendInactiveTabs(std::nullopt);
   EXPECT_TRUE(paused(other));
