@@ -1,5 +1,7 @@
 #include "platform/web_session.h"
 
+#include <memory>
+
 namespace tirn::platform {
 
 WebSession::WebSession(const AppDirectories& dirs) : dirs_(dirs) {
@@ -27,12 +29,18 @@ WebKitCookieManager* WebSession::cookieManager() const {
   return webkit_network_session_get_cookie_manager(session_.get());
 }
 
-void WebSession::clearCachesKeepingLogins() {
+void WebSession::clearCachesKeepingLogins(std::function<void()> done) {
   auto types = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
                                                    WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE |
                                                    WEBKIT_WEBSITE_DATA_DOM_CACHE);
   // A time span of 0 removes everything, however old.
-  webkit_website_data_manager_clear(dataManager(), types, 0, nullptr, nullptr, nullptr);
+  using Done = std::function<void()>;
+  auto finished = +[](GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Done> callback(static_cast<Done*>(data));
+    webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+    if (*callback) (*callback)();
+  };
+  webkit_website_data_manager_clear(dataManager(), types, 0, nullptr, finished, new Done(std::move(done)));
 }
 
 void WebSession::useProxy(const std::string& proxyUri, const std::vector<std::string>& ignoreHosts) {

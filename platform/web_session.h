@@ -8,6 +8,7 @@
 
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ class WebSession {
 
   // Removes the disk, memory, offline-application and fetch (DOM cache)
   // caches of every site. Cookies, local and session storage and databases
-  // stay, so sign-ins survive. Reports nothing.
-  void clearCachesKeepingLogins();
+  // stay, so sign-ins survive. Reports no outcome; `done`, when given, is
+  // called on the main loop once the removal has ended.
+  void clearCachesKeepingLogins(std::function<void()> done = nullptr);
 
   // Sends every request of the session through the HTTP proxy at
   // `proxyUri` (tests use it to serve fixture pages under real host names
