@@ -142,6 +142,8 @@ TEST(ContentBlocking, CosmeticRulesGolden) {
       {"exception removes covered hosts", "a.com,x.a.com,b.com##.ad\na.com#@#.ad",
        "[" + hide(".ad", R"(,"if-domain":["*b.com"])") + "]"},
       {"exception covering every host drops the rule", "x.a.com##.ad\na.com#@#.ad", "[]"},
+      {"exception inside a listed host cannot be expressed: the host stays",
+       "a.com##.ad\nsub.a.com#@#.ad", "[" + hide(".ad", R"(,"if-domain":["*a.com"])") + "]"},
       {"exception for another selector changes nothing", "##.ad\na.com#@#.other",
        "[" + hide(".ad", "") + "]"},
       {"cosmetic rules follow network blocks, exceptions last",
@@ -187,6 +189,14 @@ TEST(ContentBlocking, SetLevelBehaviour) {
   ASSERT_EQ(result->rules.size(), 3u);
   EXPECT_EQ(result->rules[0].trigger.url_filter, R"(^[^:]+:(//)?([^/]+\.)?keep\.com)");
   EXPECT_TRUE(set.lists.empty());
+}
+
+TEST(ContentBlocking, SameBytesOnEveryConversion) {
+  const std::string list =
+      "||a.com^$script,image,font,media,xmlhttprequest,stylesheet,subdocument\n"
+      "##.ad\n~b.com##.x\nb.com#@#.ad\n@@||c.com^$image\n";
+  const std::string first = convert(list);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(convert(list), first);
 }
 
 TEST(ContentBlocking, FinalRuleText) {
