@@ -92,9 +92,12 @@ PLATFORM_HOSTS = {
         "redditmedia.com", "styles.redditmedia.com", "redditstatic.com", "www.redditstatic.com",
         "emoji.redditmedia.com",
     ],
+    # The private browser's search engine, and another private engine whose
+    # pages the list also cleans.
     "browser": [
-        "duckduckgo.com", "html.duckduckgo.com", "links.duckduckgo.com",
-        "external-content.duckduckgo.com",
+        "search.brave.com", "cdn.search.brave.com", "imgs.search.brave.com",
+        "tiles.search.brave.com", "duckduckgo.com", "html.duckduckgo.com",
+        "links.duckduckgo.com", "external-content.duckduckgo.com",
     ],
 }
 
@@ -138,14 +141,36 @@ PLATFORM_URLS = [
     "https://preview.redd.it/photo.png?width=640",
     "https://www.redditstatic.com/shreddit/en-US/main.js",
     "https://styles.redditmedia.com/t5_1/styles/icon.png",
+    "https://search.brave.com/",
+    "https://search.brave.com/search?q=weather&source=web",
+    "https://search.brave.com/api/suggest?q=weather",
+    "https://cdn.search.brave.com/serp/v2/_app/immutable/entry/start.js",
+    "https://imgs.search.brave.com/abc/rs:fit:32:32:1/g:ce/aHR0cHM6Ly9leGFtcGxl.jpg",
     "https://duckduckgo.com/",
     "https://duckduckgo.com/?q=weather",
     "https://links.duckduckgo.com/d.js?q=weather",
     "https://external-content.duckduckgo.com/iu/?u=https%3A%2F%2Fexample.org%2Fa.jpg",
 ]
 
+
+def catalog_urls():
+    """The start addresses written in the application's platform catalog
+    (when the tree has it), so a change of address there is checked too."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "runtime")
+    urls = []
+    for name in ("tirn_platform.h", "tirn_platform.cc"):
+        try:
+            with open(os.path.join(root, name), encoding="utf-8") as f:
+                urls += re.findall(r'"(https://[^"\\]+)"', f.read())
+        except OSError:
+            pass
+    return urls
+
+
 # ---------------------------------------------------------------------------
 # Matching.
+
+CATALOG_URLS = catalog_urls()
 
 SEPARATOR_EXEMPT = set("abcdefghijklmnopqrstuvwxyz0123456789_-.%")
 
@@ -229,7 +254,7 @@ def blocked_platform_need(rule):
                     return needed
                 if rule_matches_url(rule, f"https://{needed}/"):
                     return needed
-    for url in PLATFORM_URLS:
+    for url in PLATFORM_URLS + CATALOG_URLS:
         if rule_matches_url(rule, url):
             return url
     return None

@@ -105,8 +105,8 @@ COSMETIC = [
     (YT3, ".under-player-ads"),
     (YT4, ".player-ads2"),
     # Instagram
-    ("instagram.com", ".sponsored-post"),
-    ("instagram.com", '[aria-label="Ad"]'),
+    (IG2, ".sponsored-post"),
+    (IG2, '[aria-label="Ad"]'),
     (IG2, "[data-ad-width]"),
     (IG2, ".sponsored_link"),
     (IG2, ".banner-ad"),
@@ -138,12 +138,12 @@ COSMETIC = [
     (MX2, ".ad-container"),
     (MX2, ".adsbygoogle-wrapper"),
     (MX2, ".banner-ad"),
-    # Search
+    # Search: the private browser's engine, and another private engine
+    ("search.brave.com", ".sponsored-unit_wrapper"),
+    ("search.brave.com", "#shopping"),
+    ("search.brave.com,thesportsrush.com", '[data-type="ad"]'),
     (DDG2, ".highlight_sponsored"),
-    (DDG2, ".module--carousel-products"),
     (DDG2, '[data-layout="ad"]'),
-    (DDG2, "[data-testid=serp-popover-promo]"),
-    (DDG2, '[data-layout="products"]'),
     # Everywhere
     ("", ".div-gpt-ad-adhesion-leaderboard-wrap"),
     ("", '[class^="div-gpt-ad"]'),
