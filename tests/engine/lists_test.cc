@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace tirn {
@@ -261,6 +263,36 @@ TEST(FilterSet, AddFilterList) {
   EXPECT_EQ(set.lists[0].metadata.title, "One");
   EXPECT_EQ(set.lists[1].options.format, FilterFormat::kHosts);
   EXPECT_TRUE(set.debug);
+}
+
+// The core's built-in list has a fixed shape: a title-only header and
+// 4,576 lines of which 4,516 are network rules, 54 cosmetic rules and 6
+// rejected (comments, headings and empty lines).
+TEST(ParseFilter, BuiltInListClassification) {
+  std::ifstream in(TIRN_SOURCE_DIR "/core/builtin_filter_list.txt", std::ios::binary);
+  if (!in) GTEST_SKIP() << "no built-in list in this tree";
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  std::size_t network = 0, cosmetic = 0, rejected = 0;
+  const std::vector<std::string_view> lines = lists::split_lines(text);
+  for (std::string_view line : lines) {
+    auto parsed = lists::parse_filter(line, false, ParseOptions{});
+    if (!parsed) {
+      ++rejected;
+    } else if (std::holds_alternative<NetworkFilter>(*parsed)) {
+      ++network;
+    } else {
+      ++cosmetic;
+    }
+  }
+  EXPECT_EQ(lines.size(), 4576u);
+  EXPECT_EQ(network, 4516u);
+  EXPECT_EQ(cosmetic, 54u);
+  EXPECT_EQ(rejected, 6u);
+  const FilterListMetadata metadata = lists::read_list_metadata(text);
+  EXPECT_TRUE(metadata.title.has_value());
+  EXPECT_FALSE(metadata.homepage || metadata.expires || metadata.redirect);
 }
 
 TEST(ParseFilter, AnyBytesNeverCrash) {
