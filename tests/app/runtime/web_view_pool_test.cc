@@ -50,27 +50,29 @@ class WebViewPoolTest : public testing::WebViewTest {
 
 TEST_F(WebViewPoolTest, EvictsTheLeastRecentlyUsedViewAndStopsAndDetachesIt) {
   server().holdRequests("/slow");
-  WebView* first = pooledView("a");
-  webkit_web_view_load_uri(first, server().url("/slow").c_str());
+  // The test keeps its own reference to see the evicted view afterwards.
+  WebViewPtr first = makeView();
+  pool().store(first.get(), "a");
+  webkit_web_view_load_uri(first.get(), server().url("/slow").c_str());
   ASSERT_TRUE(testing::runUntil([&] { return server().requestCount("/slow") == 1; }));
-  ASSERT_TRUE(webkit_web_view_is_loading(first));
-  GWeakRef weak;
-  g_weak_ref_init(&weak, first);
+  ASSERT_TRUE(webkit_web_view_is_loading(first.get()));
 
   for (const char* id : {"b", "c", "d", "e"}) pooledView(id);
   EXPECT_EQ(pool().size(), 5u);
+  EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(first.get())), GTK_WIDGET(window().box()));
   pooledView("f");
 
   EXPECT_EQ(pool().size(), 5u);
   EXPECT_EQ(pool().accessOrder(), (std::vector<std::string>{"b", "c", "d", "e", "f"}));
   EXPECT_EQ(pool().webView("a"), nullptr);
-  // Stopped, out of the window, and released: nothing else held it.
-  GObject* still = static_cast<GObject*>(g_weak_ref_get(&weak));
-  if (still) {
-    EXPECT_FALSE(webkit_web_view_is_loading(WEBKIT_WEB_VIEW(still)));
-    EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(still)), nullptr);
-    g_object_unref(still);
-  }
+  // Stopping is asynchronous; the held request would keep it loading.
+  EXPECT_TRUE(testing::runUntil([&] { return !webkit_web_view_is_loading(first.get()); })) << "stopped";
+  EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(first.get())), nullptr) << "detached";
+
+  // The pool kept no reference: dropping the test's own ends the view.
+  GWeakRef weak;
+  g_weak_ref_init(&weak, first.get());
+  first.reset();
   testing::drainMainContext();
   EXPECT_EQ(g_weak_ref_get(&weak), nullptr);
   g_weak_ref_clear(&weak);
