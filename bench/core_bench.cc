@@ -1,6 +1,7 @@
-// The core's handle-free work: the signed-configuration check (a
-// configuration of a few kilobytes and a large one, verified end to end, and
-// the early refusals) and the conversion of the built-in list. The key pair
+// The core through its interface: engine creation and queries, the
+// signed-configuration check (a configuration of a few kilobytes and a large
+// one, verified end to end, and the early refusals) and the conversion of the
+// built-in list. The key pair
 // is made at start-up; it signs nothing outside this program.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
@@ -88,6 +89,44 @@ void BM_BadSignatureText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BadSignatureText);
+
+// Engine work through the interface, as the application's bridge does it:
+// one engine from the built-in list, then per-page and per-host questions.
+void BM_TirnEngineNew(benchmark::State& state) {
+  for (auto _ : state) {
+    TirnEngineHandle* engine = tirn_engine_new(nullptr);
+    benchmark::DoNotOptimize(engine);
+    tirn_engine_free(engine);
+  }
+}
+BENCHMARK(BM_TirnEngineNew)->Unit(benchmark::kMillisecond);
+
+void BM_TirnCosmeticResources(benchmark::State& state) {
+  TirnEngineHandle* engine = tirn_engine_new(nullptr);
+  const char* pages[] = {"https://m.youtube.com/watch?v=dQw4w9WgXcQ", "https://x.com/home",
+                         "https://www.reddit.com/r/all/", "https://news.example.org/story"};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    char* json = tirn_cosmetic_resources(engine, pages[i++ % 4]);
+    benchmark::DoNotOptimize(json);
+    tirn_string_free(json);
+  }
+  tirn_engine_free(engine);
+}
+BENCHMARK(BM_TirnCosmeticResources);
+
+void BM_TirnShouldBlockDnsDomain(benchmark::State& state) {
+  TirnEngineHandle* engine = tirn_engine_new(nullptr);
+  const char* hosts[] = {"doubleclick.net", "www.youtube.com.", "pagead2.googlesyndication.com",
+                         "cdn.example.org"};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    bool blocked = tirn_should_block_dns_domain(engine, hosts[i++ % 4]);
+    benchmark::DoNotOptimize(blocked);
+  }
+  tirn_engine_free(engine);
+}
+BENCHMARK(BM_TirnShouldBlockDnsDomain);
 
 // The conversion the application asks for once: the built-in list into
 // content-rule JSON, copy of the list included.
