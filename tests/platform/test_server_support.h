@@ -5,6 +5,8 @@
 // <video> elements can read media files from it. When a web session uses
 // the server as its HTTP proxy (WebSession::useProxy(server.origin())),
 // requests for any host reach it; pages may be registered for one host.
+// Only http:// addresses go through it that way: the server does not
+// tunnel CONNECT, so https:// fixture addresses fail to load.
 #pragma once
 
 #include <libsoup/soup.h>

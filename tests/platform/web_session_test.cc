@@ -42,3 +42,23 @@ TEST_F(WebSessionTest, ClearingCachesKeepsCookiesAndStorage) {
 
 }  // namespace
 }  // namespace tirn::platform
+
+namespace tirn::platform {
+namespace {
+
+// Fixture pages under a real site's host name come from the local server,
+// which the session uses as its HTTP proxy; nothing leaves the machine.
+TEST_F(WebSessionTest, AProxiedSessionServesPagesUnderRealHostNames) {
+  server().addPage("/", "<!doctype html><title>fixture video site</title>", "text/html", "m.youtube.com");
+  server().addPage("/", "<!doctype html><title>any other host</title>");
+  session().useProxy(server().origin());
+  WebViewPtr view = makeView();
+  ASSERT_TRUE(loadAndWait(view.get(), "http://m.youtube.com/"));
+  EXPECT_EQ(evaluate(view.get(), "document.title + ' ' + location.host").string, "fixture video site m.youtube.com");
+  ASSERT_TRUE(loadAndWait(view.get(), "http://www.reddit.com/"));
+  EXPECT_EQ(evaluate(view.get(), "document.title").string, "any other host");
+  EXPECT_EQ(server().requests(), (std::vector<std::string>{"m.youtube.com/", "www.reddit.com/"}));
+}
+
+}  // namespace
+}  // namespace tirn::platform
