@@ -1,0 +1,171 @@
+#include "engine/filters/fb_network.h"
+
+#include <algorithm>
+#include <span>
+
+#include "engine/filters/filter_data_context.h"
+#include "engine/filters/flat.h"
+#include "engine/filters/network_matchers.h"
+#include "engine/flatbuffers/containers/flat_slice.h"
+#include "engine/request.h"
+
+namespace tirn {
+
+namespace {
+
+using Mask = NetworkFilterMask;
+
+// The mask bit a request type requires; 0 for the document type, which is
+// tested apart (an exception rule admits it without FROM_DOCUMENT).
+std::uint32_t required_type_bit(RequestType type) {
+  switch (static_cast<std::uint8_t>(type)) {
+    case 1:
+      return Mask::kFromCspReport;
+    case 2:
+      return 0;
+    case 5:
+      return Mask::kFromFont;
+    case 6:
+      return Mask::kFromImage;
+    case 7:
+      return Mask::kFromMedia;
+    case 8:
+      return Mask::kFromObject;
+    case 0:
+    case 10:
+      return Mask::kFromPing;
+    case 11:
+      return Mask::kFromScript;
+    case 12:
+      return Mask::kFromStylesheet;
+    case 13:
+      return Mask::kFromSubdocument;
+    case 14:
+      return Mask::kFromWebsocket;
+    case 16:
+      return Mask::kFromXmlHttpRequest;
+    default:  // Other (9) and the reserved codes 3, 4 and 15
+      return Mask::kFromOther;
+  }
+}
+
+bool type_matches(Mask mask, RequestType type) {
+  if (type == RequestType::kDocument) {
+    return mask.intersects(Mask::kFromDocument | Mask::kIsException);
+  }
+  return mask.contains(required_type_bit(type));
+}
+
+bool method_matches(Mask mask, const std::optional<RequestMethod>& method) {
+  if (!mask.intersects(Mask::kFromAnyMethod)) return true;
+  if (!method) return false;
+  switch (*method) {
+    case RequestMethod::kGet:
+      return mask.contains(Mask::kMethodGet);
+    case RequestMethod::kHead:
+      return mask.contains(Mask::kMethodHead);
+    case RequestMethod::kPost:
+      return mask.contains(Mask::kMethodPost);
+    default:
+      return false;
+  }
+}
+
+// Whether any of `hashes` names a domain whose position `positions` holds.
+bool any_listed(const FilterDataContext& context, std::span<const std::uint32_t> positions,
+                const std::vector<std::uint64_t>& hashes) {
+  for (const std::uint64_t hash : hashes) {
+    const auto position = context.domain_position(hash);
+    if (position && std::binary_search(positions.begin(), positions.end(), *position)) return true;
+  }
+  return false;
+}
+
+// The `domain=` (or `to=`) test: `included` and `excluded` are the rule's
+// two lists (null when absent), `hashes` the request's host hashes.
+bool domains_match(const FilterDataContext& context, const flatbuffers::Vector<std::uint32_t>* included,
+                   const flatbuffers::Vector<std::uint32_t>* excluded,
+                   const std::optional<std::vector<std::uint64_t>>& hashes) {
+  const bool usable = hashes && !hashes->empty() && !context.unique_domains_index().empty();
+  if (included != nullptr) {
+    if (!usable || !any_listed(context, as_slice(included), *hashes)) return false;
+  }
+  if (excluded != nullptr && usable && any_listed(context, as_slice(excluded), *hashes)) return false;
+  return true;
+}
+
+std::optional<std::string_view> view_of(const flatbuffers::String* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string_view(text->data(), text->size());
+}
+
+}  // namespace
+
+FlatPatternsIterator::FlatPatternsIterator(const fb::NetworkFilter& filter) : filter_(&filter) {
+  if (filter.pattern() != nullptr) {
+    size_ = 1;
+    single_ = true;
+  } else {
+    size_ = filter.patterns() != nullptr ? filter.patterns()->size() : 0;
+    single_ = false;
+  }
+}
+
+std::string_view FlatPatternsIterator::operator[](std::size_t index) const {
+  const flatbuffers::String* text =
+      single_ ? filter_->pattern() : filter_->patterns()->Get(static_cast<flatbuffers::uoffset_t>(index));
+  return std::string_view(text->data(), text->size());
+}
+
+FlatNetworkFilter::FlatNetworkFilter(const fb::NetworkFilter& filter, const FilterDataContext& context)
+    : filter_(&filter),
+      context_(&context),
+      mask_(filter.mask()),
+      key_(static_cast<std::uint64_t>(reinterpret_cast<const std::uint8_t*>(&filter) -
+                                      context.memory().data().data())) {}
+
+bool FlatNetworkFilter::matches(const Request& request, RegexManager& regex_manager) const {
+  if (!type_matches(mask_, request.request_type)) return false;
+  if (!mask_.contains(request.is_third_party ? Mask::kThirdParty : Mask::kFirstParty)) return false;
+  if (request.is_https && !mask_.contains(Mask::kFromHttps)) return false;
+  if (request.is_http && !mask_.contains(Mask::kFromHttp)) return false;
+  if (!method_matches(mask_, request.method)) return false;
+  if (!domains_match(*context_, filter_->opt_domains(), filter_->opt_not_domains(),
+                     request.source_hostname_hashes)) {
+    return false;
+  }
+  if (mask_.contains(Mask::kHasToDomains) &&
+      !domains_match(*context_, filter_->opt_to_domains(), filter_->opt_not_to_domains(),
+                     request.hostname_hashes)) {
+    return false;
+  }
+  const std::optional<std::string_view> host =
+      mask_.contains(Mask::kIsHostnameAnchor) ? hostname() : std::nullopt;
+  return network_matchers::check_pattern(mask_, patterns(), 0, host, key_, request, regex_manager);
+}
+
+std::optional<RuleDebugInfo> FlatNetworkFilter::get_rule_debug_info() const {
+  if (!context_->debug()) return std::nullopt;
+  RuleDebugInfo info;
+  if (const auto raw = view_of(filter_->raw_line())) info.raw_line = std::string(*raw);
+  const std::uint32_t source = filter_->source_index();
+  const std::uint32_t line = filter_->line_index();
+  if (source != fb::kNoDebugIndex && line != fb::kNoDebugIndex) info.location.emplace(source, line);
+  return info;
+}
+
+std::optional<std::string_view> FlatNetworkFilter::hostname() const { return view_of(filter_->hostname()); }
+std::optional<std::string_view> FlatNetworkFilter::tag() const { return view_of(filter_->tag()); }
+std::optional<std::string_view> FlatNetworkFilter::modifier_option() const {
+  return view_of(filter_->modifier_option());
+}
+
+CheckResult FlatNetworkFilter::to_check_result() const {
+  CheckResult result;
+  result.filter_mask = mask_.bits;
+  if (const auto option = modifier_option()) result.modifier_option = std::string(*option);
+  result.rule_info = get_rule_debug_info();
+  return result;
+}
+
+}  // namespace tirn

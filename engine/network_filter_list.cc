@@ -1,0 +1,94 @@
+#include "engine/network_filter_list.h"
+
+#include "engine/filters/filter_data_context.h"
+#include "engine/filters/flat.h"
+#include "engine/request.h"
+
+namespace tirn {
+
+namespace {
+
+bool tag_applies(const FlatNetworkFilter& filter, const TagSet& active_tags) {
+  const std::optional<std::string_view> tag = filter.tag();
+  if (!tag) return true;
+  if (active_tags.empty()) return false;
+  return active_tags.contains(*tag);
+}
+
+// Walks the rules of `map` under each of `hashes` (by their low 32 bits, in
+// order); returns true as soon as `visit` does.
+template <typename Visit>
+bool walk(const NetworkFilterList::Map& map, const std::vector<std::uint64_t>& hashes, Visit& visit) {
+  if (map.empty()) return false;
+  for (const std::uint64_t hash : hashes) {
+    for (const fb::NetworkFilter* rule : map.get(static_cast<std::uint32_t>(hash))) {
+      if (visit(*rule)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+NetworkFilterList::NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context)
+    : list_(&list), context_(&context) {}
+
+bool NetworkFilterList::is_empty() const {
+  return list_->filter_map_index()->size() == 0 && list_->opt_domains_map_index()->size() == 0 &&
+         list_->opt_to_domains_map_index()->size() == 0;
+}
+
+NetworkFilterList::Map NetworkFilterList::get_filter_map() const {
+  return {list_->filter_map_index(), list_->filter_map_values()};
+}
+
+NetworkFilterList::Map NetworkFilterList::get_opt_domains_map() const {
+  return {list_->opt_domains_map_index(), list_->opt_domains_map_values()};
+}
+
+NetworkFilterList::Map NetworkFilterList::get_opt_to_domains_map() const {
+  return {list_->opt_to_domains_map_index(), list_->opt_to_domains_map_values()};
+}
+
+template <typename Found>
+void NetworkFilterList::for_each_match(const Request& request, const TagSet& active_tags,
+                                       RegexManager& regex_manager, Found&& found) const {
+  if (is_empty()) return;
+  auto visit = [&](const fb::NetworkFilter& table) {
+    const FlatNetworkFilter filter(table, *context_);
+    if (!filter.matches(request, regex_manager)) return false;
+    if (!tag_applies(filter, active_tags)) return false;
+    return found(filter);
+  };
+  if (request.source_hostname_hashes &&
+      walk(get_opt_domains_map(), *request.source_hostname_hashes, visit)) {
+    return;
+  }
+  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *request.hostname_hashes, visit)) {
+    return;
+  }
+  walk(get_filter_map(), request.tokens, visit);
+}
+
+std::optional<CheckResult> NetworkFilterList::check(const Request& request, const TagSet& active_tags,
+                                                    RegexManager& regex_manager) const {
+  std::optional<CheckResult> result;
+  for_each_match(request, active_tags, regex_manager, [&](const FlatNetworkFilter& filter) {
+    result = filter.to_check_result();
+    return true;
+  });
+  return result;
+}
+
+std::vector<CheckResult> NetworkFilterList::check_all(const Request& request,
+                                                      const TagSet& active_tags,
+                                                      RegexManager& regex_manager) const {
+  std::vector<CheckResult> results;
+  for_each_match(request, active_tags, regex_manager, [&](const FlatNetworkFilter& filter) {
+    results.push_back(filter.to_check_result());
+    return false;
+  });
+  return results;
+}
+
+}  // namespace tirn

@@ -1,0 +1,66 @@
+// NetworkFilterList: a read-only view of one of the engine's network rule
+// lists, answering which of its rules apply to a request.
+//
+// A list keeps three candidate maps from a 32-bit key (the low half of a
+// 64-bit hash) to rules. A check looks them up in a fixed order, each with
+// the request's own hashes in their order:
+//   1. source-domain map, with the source host's label-suffix hashes;
+//   2. target-domain map, with the request host's label-suffix hashes;
+//   3. token map, with the address's tokens (always ending in token 0, the
+//      key of rules without a usable token).
+// Every candidate gets the full rule test (FlatNetworkFilter::matches) and
+// then the tag test: an untagged rule applies; a tagged one only when its
+// tag is among the active tags. Nothing is de-duplicated: a rule reached
+// through two keys of the request is tested, and by check_all listed, twice.
+//
+// What can be relied on: the view owns nothing and is made for one check;
+// it is valid as long as the FilterDataContext. Its only writes go to the
+// RegexManager it is given.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/filters/fb_network.h"
+#include "engine/flatbuffers/containers/flat_multimap.h"
+
+namespace tirn {
+
+namespace fb {
+struct NetworkFilterList;
+}
+
+class NetworkFilterList {
+ public:
+  using Map = FlatMultiMapView<std::uint32_t, fb::NetworkFilter>;
+
+  // REQUIRES: `list` lies in `context`'s buffer; the context outlives the view.
+  NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context);
+
+  // True when all three maps are empty.
+  bool is_empty() const;
+
+  Map get_filter_map() const;
+  Map get_opt_domains_map() const;
+  Map get_opt_to_domains_map() const;
+
+  // The first rule that applies, in the phase order above.
+  std::optional<CheckResult> check(const Request& request, const TagSet& active_tags,
+                                   RegexManager& regex_manager) const;
+
+  // Every rule that applies, in the order found.
+  std::vector<CheckResult> check_all(const Request& request, const TagSet& active_tags,
+                                     RegexManager& regex_manager) const;
+
+ private:
+  // Calls `found` for every applying rule in phase order until it returns
+  // true (stop).
+  template <typename Found>
+  void for_each_match(const Request& request, const TagSet& active_tags, RegexManager& regex_manager,
+                      Found&& found) const;
+
+  const fb::NetworkFilterList* list_;
+  const FilterDataContext* context_;
+};
+
+}  // namespace tirn
