@@ -70,6 +70,26 @@ LauncherWindow::LauncherWindow(GtkApplication* application, PlatformStore& store
   platformsSubscription_ = store_.platforms.observe([this](const auto&) { rebuildRows(); });
   rebuildRows();
   launcher_.showView = [this](platform::WebView* view, const TirnPlatform& platform) { show(view, platform); };
+  destroyConnection_ =
+      platform::SignalConnection(window_, g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this));
+}
+
+LauncherWindow::~LauncherWindow() {
+  if (window_) {
+    // Leave the window to GTK, but no longer act on it.
+    g_signal_handlers_disconnect_by_data(list_, this);
+    destroyConnection_.disconnect();
+    launcher_.showView = nullptr;
+  }
+}
+
+void LauncherWindow::onDestroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<LauncherWindow*>(data);
+  self->platformsSubscription_.cancel();
+  self->launcher_.showView = nullptr;
+  self->window_ = nullptr;
+  self->list_ = nullptr;
+  self->content_ = nullptr;
 }
 
 void LauncherWindow::rebuildRows() {

@@ -90,8 +90,13 @@ TEST_F(LauncherWindowTest, ListsTheCatalogAndShowsTheChosenPlatform) {
         }, &state);
     testing::runUntil([&] { return saved; });
   }
+  // Closed: the catalog and links go on without the window.
   gtk_window_destroy(window->window());
   testing::drainMainContext();
+  EXPECT_EQ(window->window(), nullptr);
+  store.addCustomPlatform("After Close", "after.example", "", "", "");
+  router.handle("tirn://open/" + rows.back());
+  EXPECT_EQ(launcher.selectedPlatformId.get(), rows.back());
 }
 
 }  // namespace
