@@ -10,7 +10,7 @@ constexpr const char* kAppFolder = "tirn";
 
 std::string baseDirectory(const char* variable, const char* fallback_under_home) {
   const char* value = g_getenv(variable);
-  // The base directory specification asks for absolute paths only.
+  // XDG base directories must be absolute; a relative one is ignored.
   if (value && g_path_is_absolute(value)) return value;
   const char* home = g_getenv("HOME");
   std::string base = home && *home ? home : g_get_home_dir();

@@ -16,18 +16,18 @@ std::string handlerKey(const std::string& host, const std::string& path) { retur
 // body of `size` bytes. False for anything else; the whole body is sent then.
 bool parseRange(const char* header, std::size_t size, std::size_t& first, std::size_t& last) {
   if (!header || size == 0 || !g_str_has_prefix(header, "bytes=")) return false;
-  const char* spec = header + 6;
-  if (std::strchr(spec, ',')) return false;
+  const char* range = header + 6;
+  if (std::strchr(range, ',')) return false;
   char* end = nullptr;
-  if (*spec == '-') {
-    unsigned long long suffix = std::strtoull(spec + 1, &end, 10);
-    if (end == spec + 1 || suffix == 0) return false;
+  if (*range == '-') {
+    unsigned long long suffix = std::strtoull(range + 1, &end, 10);
+    if (end == range + 1 || suffix == 0) return false;
     first = suffix >= size ? 0 : size - suffix;
     last = size - 1;
     return true;
   }
-  unsigned long long start = std::strtoull(spec, &end, 10);
-  if (end == spec || *end != '-') return false;
+  unsigned long long start = std::strtoull(range, &end, 10);
+  if (end == range || *end != '-') return false;
   const char* stopText = end + 1;
   unsigned long long stop = size - 1;
   if (*stopText) {
