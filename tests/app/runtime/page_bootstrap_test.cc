@@ -197,7 +197,8 @@ TEST_F(PageBootstrapTest, InterruptionHoldsAgainstPlaysWithoutATap) {
 
   // A play right after a tap ends the call pause.
   evaluate(view.get(), "__tirnLastTapAt = Date.now(); video.play()");
-  ASSERT_TRUE(waitForMessage(kPlaying));
+  ASSERT_TRUE(waitForMessage(kPlaying))
+      << json(view.get(), "[video.paused, __tirnCallPaused, __tirnManualPaused, Date.now() - __tirnLastTapAt]");
   EXPECT_EQ(json(view.get(), "[video.paused, __tirnCallPaused, __tirnManualPaused]"), "[false,false,false]");
 }
 
