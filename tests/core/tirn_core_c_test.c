@@ -10,10 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* Set to 1 once the core runs on the real filter engine: the cases below
- * that need rules to match are skipped while the engine is a placeholder. */
-#define ENGINE_WIRED 0
-
 static int failures = 0;
 
 static void check(bool ok, const char *label) {
@@ -267,7 +263,6 @@ static void engine_table(void) {
              "conversion of a list without rules");
   tirn_string_free(rules);
 
-#if ENGINE_WIRED
   check(tirn_should_block_dns_domain(engine, "doubleclick.net"), "built-in host rule");
   check(tirn_should_block_dns_domain(engine, "doubleclick.net."), "trailing dot");
   check(tirn_should_block_dns_domain(engine, "doubleclick.net..."), "trailing dots");
@@ -286,7 +281,6 @@ static void engine_table(void) {
           "sorted selectors without duplicates");
     tirn_string_free(json);
   }
-#endif
 
   tirn_engine_free(non_utf8);
   tirn_engine_free(with_extra);

@@ -1,11 +1,15 @@
-// The facade's own logic: which host a host-name check looks up, and the
-// cosmetic JSON writer's exact text.
+// The facade: which host a host-name check looks up, the cosmetic JSON
+// writer's exact text, and the answers of an engine built from the built-in
+// list (plus a few extra rules) for requests, host names and pages.
 #include "core/src/tirn_engine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tirn {
 namespace {
@@ -82,6 +86,136 @@ TEST(CosmeticJson, WritesMembersInOrderAndEscapesLikeTheCore) {
 TEST(CosmeticJson, TextThatIsNotUtf8CannotBeWritten) {
   EXPECT_EQ(write_cosmetic_json(CosmeticResult{{"\xff"}, "", false}), std::nullopt);
   EXPECT_EQ(write_cosmetic_json(CosmeticResult{{}, "\xc3", false}), std::nullopt);
+}
+
+// One engine for the tests below: the built-in list plus a few rules whose
+// answers do not depend on the built-in ones.
+TirnEngine& engine() {
+  static TirnEngine built = TirnEngine::create(std::string_view(
+      "||ads.example.com^\n"
+      "||localhost^\n"
+      "@@||pagead2.googlesyndication.com^\n"
+      "||important.example.net^$important\n"
+      "@@||important.example.net^\n"
+      "shop.example.org##.ad\n"
+      "shop.example.org###banner\n"
+      "shop.example.org##.Zebra\n"
+      "shop.example.org##.ad\n"));
+  return built;
+}
+
+TEST(TirnEngineRequests, BlockedExceptedAndImportant) {
+  struct Case {
+    const char* label;
+    const char* url;
+    const char* source;
+    const char* type;
+    bool blocked, important, has_exception;
+  };
+  const Case cases[] = {
+      {"built-in host rule", "https://doubleclick.net/x.js", "https://news.example/", "script",
+       true, false, false},
+      {"built-in path rule", "https://www.facebook.com/tr?id=1", "https://m.facebook.com/",
+       "image", true, false, false},
+      {"path rule leaves the rest of the host", "https://www.facebook.com/", "", "document",
+       false, false, false},
+      {"exception wins over a plain rule", "https://pagead2.googlesyndication.com/a.js",
+       "https://news.example/", "script", false, false, true},
+      // An important rule is final: exceptions are not even looked up.
+      {"important wins over an exception", "https://important.example.net/a.js",
+       "https://news.example/", "script", true, true, false},
+      {"address without a host", "not an address", "", "script", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NetworkCheckResult result = engine().check_network_request(c.url, c.source, c.type);
+    EXPECT_EQ(result.blocked, c.blocked);
+    EXPECT_EQ(result.important, c.important);
+    EXPECT_EQ(result.has_exception, c.has_exception);
+  }
+}
+
+TEST(TirnEngineHosts, TrimmingDotsAndSingleLabels) {
+  struct Case {
+    const char* label;
+    const char* host;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"built-in host", "doubleclick.net", true},
+      {"subdomain of a built-in host", "stats.g.doubleclick.net", true},
+      {"extra host", "ads.example.com", true},
+      {"trailing dot", "ads.example.com.", true},
+      {"trailing dots", "ads.example.com...", true},
+      {"white space around", " \t ads.example.com\n", true},
+      {"white space inside is passed on", "ads .example.com", false},
+      {"single label named by a rule", "localhost", false},
+      {"single label with a dot after it", "localhost.", false},
+      {"dots only", "...", false},
+      {"white space only", " \n ", false},
+      {"exception", "pagead2.googlesyndication.com", false},
+      {"unlisted host", "www.example.org", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(engine().should_block_dns_domain(c.host), c.blocked);
+  }
+}
+
+TEST(TirnEngineHosts, BuiltInListLeavesThePlatformsLoading) {
+  const char* hosts[] = {
+      "m.youtube.com", "www.youtube.com", "music.youtube.com", "youtubei.googleapis.com",
+      "rr3---sn-4g5e6nz7.googlevideo.com", "i.ytimg.com", "yt3.ggpht.com",
+      "accounts.google.com", "www.instagram.com", "scontent-fra5-1.cdninstagram.com",
+      "static.cdninstagram.com", "m.facebook.com", "static.xx.fbcdn.net", "web.telegram.org",
+      "telegram.org", "x.com", "twitter.com", "api.x.com", "pbs.twimg.com", "video.twimg.com",
+      "abs.twimg.com", "www.reddit.com", "i.redd.it", "v.redd.it", "preview.redd.it",
+      "www.redditstatic.com", "styles.redditmedia.com", "search.brave.com",
+      "imgs.search.brave.com"};
+  TirnEngine plain = TirnEngine::create(std::nullopt);
+  for (const char* host : hosts) {
+    SCOPED_TRACE(host);
+    EXPECT_FALSE(plain.should_block_dns_domain(host));
+  }
+}
+
+TEST(TirnEngineCosmetics, SelectorsSortedByBytesWithoutDuplicates) {
+  CosmeticResult result = engine().cosmetic_resources("https://shop.example.org/cart");
+  // The page's own rules come first in byte order; any generic selectors of
+  // the built-in list (all starting with "[" or later) follow them.
+  ASSERT_GE(result.hide_selectors.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(result.hide_selectors.begin(),
+                                     result.hide_selectors.begin() + 3),
+            (std::vector<std::string>{"#banner", ".Zebra", ".ad"}));
+  EXPECT_TRUE(std::is_sorted(result.hide_selectors.begin(), result.hide_selectors.end()));
+  EXPECT_EQ(std::adjacent_find(result.hide_selectors.begin(), result.hide_selectors.end()),
+            result.hide_selectors.end());
+  EXPECT_EQ(result.injected_script, "");
+  EXPECT_FALSE(result.generichide);
+}
+
+TEST(TirnEngineCosmetics, AddressesThatGiveNoRequestGetTheEmptyAnswer) {
+  for (const char* url : {"", "not an address", "https://"}) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(write_cosmetic_json(engine().cosmetic_resources(url)),
+              std::string(kEmptyCosmeticJson));
+  }
+}
+
+TEST(TirnEngineConversion, GivenListReplacesTheBuiltInOne) {
+  Expected<std::string, ConversionError> own =
+      TirnEngine::to_ios_content_blocking_json(std::string_view("||ads.example.com^\n"));
+  ASSERT_TRUE(own.has_value());
+  EXPECT_NE(own->find("ads\\\\.example\\\\.com"), std::string::npos) << *own;
+  EXPECT_EQ(own->find("doubleclick"), std::string::npos);
+  Expected<std::string, ConversionError> empty =
+      TirnEngine::to_ios_content_blocking_json(std::string_view(""));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(*empty, "[]");
+  Expected<std::string, ConversionError> builtin =
+      TirnEngine::to_ios_content_blocking_json(std::nullopt);
+  ASSERT_TRUE(builtin.has_value());
+  EXPECT_NE(builtin->find("doubleclick"), std::string::npos);
 }
 
 }  // namespace
