@@ -113,6 +113,50 @@ TEST_F(PageBootstrapTest, GlobalsAndPageFunctionsExist) {
   EXPECT_EQ(json(view.get(), "[__tirnBg, document.querySelectorAll('#__tirn_css__').length]"), "[true,1]");
 }
 
+TEST_F(PageBootstrapTest, DesktopModeAndStoredQuality) {
+  serveSite("m.youtube.com", "/watch", "youtube/watch.html");
+  platform::WebViewPtr view = makeBridgedView("youtube");
+  webkit_settings_set_user_agent(webkit_web_view_get_settings(view.get()),
+                                 "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                                 "(KHTML, like Gecko) Version/18.5 Safari/605.1.15");
+  ASSERT_TRUE(testing::loadAndWait(view.get(), kWatchUrl));
+  EXPECT_EQ(json(view.get(), "[navigator.platform, navigator.maxTouchPoints]"), R"(["MacIntel",0])");
+
+  // The stored quality that pins playback to 720p goes at the next page;
+  // any other stored quality stays.
+  evaluate(view.get(), "localStorage.setItem('yt-player-quality',"
+                       " '{\"data\":\"{\\\"quality\\\":720,\\\"previousQuality\\\":480}\"}')");
+  EXPECT_EQ(json(view.get(), "localStorage.getItem('yt-player-quality').indexOf('\"quality\":720,\"previousQuality\":480') > 0"),
+            "true");
+  ASSERT_TRUE(testing::loadAndWait(view.get(), kWatchUrl));
+  EXPECT_EQ(json(view.get(), "localStorage.getItem('yt-player-quality')"), "null");
+  evaluate(view.get(), "localStorage.setItem('yt-player-quality', '{\"quality\":1080}')");
+  ASSERT_TRUE(testing::loadAndWait(view.get(), kWatchUrl));
+  EXPECT_EQ(json(view.get(), "localStorage.getItem('yt-player-quality')"), R"("{\"quality\":1080}")");
+}
+
+TEST_F(PageBootstrapTest, PictureInPictureEntryPlaysAndClearsPauses) {
+  serveSite("m.youtube.com", "/watch", "youtube/watch.html");
+  platform::WebViewPtr view = openPage("youtube", kWatchUrl);
+  evaluate(view.get(), "video = document.getElementById('main-video'); __tirnManualPaused = true; __tirnCallPaused = true");
+  EXPECT_EQ(json(view.get(), "typeof __tirnEnterPiP()"), R"("boolean")");
+  EXPECT_TRUE(waitForScript(view.get(), "!video.paused"));
+  EXPECT_EQ(json(view.get(), "[__tirnManualPaused, __tirnCallPaused, video.__tirnShouldPlay]"), "[false,false,true]");
+  evaluate(view.get(), "document.querySelectorAll('video').forEach(function (v) { v.remove(); })");
+  EXPECT_EQ(json(view.get(), "__tirnEnterPiP()"), "false");
+}
+
+TEST_F(PageBootstrapTest, NextItemStartsInTheBackground) {
+  platform::WebViewPtr view = openPlayingWatchPage();
+  pool().setBackgroundMode(true);
+  // The page moves on to its next item when one ends, but does not play it.
+  evaluate(view.get(), "video.loop = false; video.addEventListener('ended', function () {"
+                       " window.__ended = true; video.src = '/media/clip.webm?next'; });"
+                       "video.currentTime = video.duration - 0.3");
+  ASSERT_TRUE(waitForScript(view.get(), "window.__ended"));
+  EXPECT_TRUE(waitForScript(view.get(), "video.currentSrc.indexOf('next') > 0 && !video.paused && video.currentTime > 0.1"));
+}
+
 TEST_F(PageBootstrapTest, BackgroundPlaybackSurvivesVisibilityChanges) {
   platform::WebViewPtr view = openPlayingWatchPage();
   pool().setBackgroundMode(true);
