@@ -226,11 +226,20 @@ CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRul
     if (!re->ok()) return CompiledRegex::invalid(re->error());
     return CompiledRegex::single(std::move(re));
   }
+  // A member the engine refuses is left out: as a rule of its own it would
+  // match nothing, and it must not take the fused rules with it.
   auto set = std::make_unique<RE2::Set>(options, RE2::UNANCHORED);
+  std::string first_error;
+  std::size_t added = 0;
   for (std::string_view pattern : patterns) {
     std::string error;
-    if (set->Add(expression(pattern), &error) < 0) return CompiledRegex::invalid(error);
+    if (set->Add(expression(pattern), &error) < 0) {
+      if (first_error.empty()) first_error = error.empty() ? "invalid expression" : error;
+      continue;
+    }
+    ++added;
   }
+  if (added == 0) return CompiledRegex::invalid(first_error);
   if (!set->Compile()) return CompiledRegex::invalid("the expression set is too large");
   return CompiledRegex::set(std::move(set));
 }

@@ -158,8 +158,10 @@ std::string complete_regex_body(std::string_view pattern);
 
 // The compiled form of `patterns`: kMatchAll when there is none or any one is
 // empty; otherwise each pattern as an expression (complete or rewritten, as
-// the flags say), kSingle for one, kSet for several; kInvalid when any does
-// not compile. Compiled for bytes, case-insensitive unless match_case.
+// the flags say), kSingle for one, kSet for several. kInvalid when the one
+// pattern does not compile; a set leaves out the members that do not (each
+// would match nothing on its own) and is kInvalid only when none compiles.
+// Compiled for bytes, case-insensitive unless match_case.
 CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRuleFlags flags);
 
 }  // namespace regex_manager

@@ -97,7 +97,8 @@ TEST(CompileRegex, Kinds) {
       {"unbalanced parenthesis", {"/ad(/"}, complete(), Kind::kInvalid},
       {"repeat count beyond the engine's limit", {"/a{1001}/"}, complete(), Kind::kInvalid},
       {"backreference", {R"(/(a)\1/)"}, complete(), Kind::kInvalid},
-      {"one bad member spoils the set", {"/a/", "/b[/"}, complete(), Kind::kInvalid},
+      {"a bad member is left out of the set", {"/a/", "/b[/"}, complete(), Kind::kSet},
+      {"a set of bad members", {"/a(/", "/b[/"}, complete(), Kind::kInvalid},
       {"look-ahead", {"/a(?=b)/"}, complete(), Kind::kInvalid},
   };
   for (const Case& c : cases) {
@@ -125,6 +126,7 @@ TEST(RegexManager, Matching) {
       {"right anchor", {"*.gif"}, plain(false, true), "http://a/b.gif?x", false},
       {"fused set, second member", {"/foo/", "/bar/"}, complete(), "https://x/bar", true},
       {"fused set, none", {"/foo/", "/bar/"}, complete(), "https://x/baz", false},
+      {"fused set without its bad member", {"/foo(/", "/bar/"}, complete(), "https://x/bar", true},
       {"complete expression, unanchored search", {R"(/ad\d+\//)"}, complete(), "x/ad12/y", true},
       {"escaped slash and colon", {R"(/https\:\/\/ad/)"}, complete(), "https://ad.com", true},
       {"no match-case ignores case", {R"(/AD\d/)"}, complete(), "http://x/ad1", true},
