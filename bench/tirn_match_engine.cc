@@ -1,38 +1,39 @@
-// Stand-in implementation of MatchEngine: NOT WIRED TO THE ENGINE YET.
-//
-// It builds nothing and blocks nothing, so tirn-match already compiles and
-// runs end to end (argument parsing, timing, decisions file). To wire it:
-//   - State holds the built engine (tirn::Engine);
-//   - build(): fill a tirn::FilterSet (engine/lists.h, debug off) with one
-//     add_filter_list(std::move(text)) per text, in order, then build the
-//     engine from the set with optimisation on;
-//   - should_block(): tirn::Request::create(url, frame_url, type, "get")
-//     (engine/request.h); an error is "not blocked"; otherwise ask the
-//     engine's network check and answer
-//     important || (a blocking rule applied && no exception applied);
-//   - is_wired(): return true.
-// bench/check_tirn_match.py (ctest tirn_match_smoke) then also checks the
-// verdicts of a few sample requests.
+// MatchEngine over the engine's network half (engine/network_engine.h): the
+// lists go into a FilterSet (debug off), the engine is built with the
+// optimizer on, and each request is decided as the engine decides it
+// (method "get", no earlier match, exceptions not forced).
 #include "bench/tirn_match_engine.h"
 
 #include <utility>
 
+#include "engine/lists.h"
+#include "engine/network_engine.h"
+
 namespace tirn::bench {
 
-struct MatchEngine::State {};
+struct MatchEngine::State {
+  explicit State(NetworkEngine built) : engine(std::move(built)) {}
+  NetworkEngine engine;
+};
 
-bool MatchEngine::is_wired() { return false; }
+bool MatchEngine::is_wired() { return true; }
 
 MatchEngine::BuildResult MatchEngine::build(std::vector<std::string> list_texts) {
-  // The texts are dropped here, as the real build releases them once the
-  // engine holds its own tables.
+  FilterSet set(false);
+  for (std::string& text : list_texts) set.add_filter_list(std::move(text));
   list_texts.clear();
-  return {std::unique_ptr<MatchEngine>(new MatchEngine(std::make_unique<State>())), {}};
+  auto built = NetworkEngine::from_filter_set(std::move(set), {.optimize = true});
+  if (!built) return {nullptr, built.error().message()};
+  return {std::unique_ptr<MatchEngine>(new MatchEngine(std::make_unique<State>(std::move(built).value()))),
+          {}};
 }
 
 MatchEngine::MatchEngine(std::unique_ptr<State> state) : state_(std::move(state)) {}
 MatchEngine::~MatchEngine() = default;
 
-bool MatchEngine::should_block(std::string_view, std::string_view, std::string_view) { return false; }
+bool MatchEngine::should_block(std::string_view url, std::string_view frame_url, std::string_view type) {
+  const auto result = state_->engine.check(url, frame_url, type, "get");
+  return result && result->blocked();
+}
 
 }  // namespace tirn::bench
