@@ -246,6 +246,17 @@ TEST(Engine, ListOptionsChooseTheRules) {
   EXPECT_EQ(source_info(engine, 2).unsupported_count(), 2);
 }
 
+TEST(Engine, LinesTrimmedOfUnicodeWhiteSpace) {
+  // U+000B, U+0085, U+00A0 and U+3000 around rules are white space; the
+  // line still gives its rule.
+  const Engine engine = build({"\v||vt.example^\xC2\x85\n"
+                               "\xC2\xA0" "example.com##.nbsp\xE3\x80\x80\r\n"
+                               "\xC2\x85\n"});
+  EXPECT_TRUE(blocked(engine, "https://vt.example/a.js"));
+  EXPECT_EQ(sorted(engine.url_cosmetic_resources("https://example.com/").hide_selectors), (Set{".nbsp"}));
+  EXPECT_EQ(source_info(engine, 0).unsupported_count(), 1);
+}
+
 TEST(Engine, EmptySetsAndLists) {
   const Engine none = build({});
   const fb::Engine* root = none.filter_data_context()->root();
