@@ -171,6 +171,34 @@ TEST(Engine, CosmeticResourcesOfAPage) {
   }
 }
 
+TEST(Engine, PageAddressesOfOddHosts) {
+  const Engine engine = build({
+      "##div.generic-ad\n"
+      "intranet##.one-label\n"
+      "example.com##.site\n"
+      "example.com.##.with-dot\n"
+      "10.0.0.1##.ip\n"
+      "xn--bcher-kva.de##.idn\n",
+  });
+  struct Case {
+    const char* url;
+    Set hide;
+  };
+  const Case cases[] = {
+      {"http://intranet/", {".one-label", "div.generic-ad"}},
+      {"http://INTRANET:8080/x", {".one-label", "div.generic-ad"}},
+      {"https://example.com./", {".with-dot", "div.generic-ad"}},
+      {"http://10.0.0.1/", {".ip", "div.generic-ad"}},
+      {"http://[::1]:8080/", {"div.generic-ad"}},
+      {"https://B\xC3\x9C" "CHER.de/", {".idn", "div.generic-ad"}},
+      {"https://user:pass@www.example.com:443/a", {".site", "div.generic-ad"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(sorted(engine.url_cosmetic_resources(c.url).hide_selectors), c.hide);
+  }
+}
+
 TEST(Engine, SourceRecordsCountEveryLine) {
   const std::string first =
       "! Title: First list\n"
