@@ -709,10 +709,21 @@
   function isYouTubeData(address) { return containsAny(address, YT_DATA_FRAGMENTS); }
 
   function reportAs(request, properties) {
+    var names = request.__tirnReported || (request.__tirnReported = []);
     Object.keys(properties).forEach(function (name) {
       var value = properties[name];
-      try { Object.defineProperty(request, name, { configurable: true, get: function () { return value; } }); } catch (_) {}
+      try {
+        Object.defineProperty(request, name, { configurable: true, get: function () { return value; } });
+        names.push(name);
+      } catch (_) {}
     });
+  }
+  // A request object the page opens again reports its own state again.
+  function forgetReported(request) {
+    var names = request.__tirnReported;
+    if (!names) return;
+    request.__tirnReported = null;
+    names.forEach(function (name) { try { delete request[name]; } catch (_) {} });
   }
 
   function installYouTubeInterception() {
@@ -768,6 +779,7 @@
         requestPrototype.open = function (method, address) {
           var request = this;
           try {
+            forgetReported(request);
             request.__tirnUrl = String(address);
             // Listening from the open call puts this listener ahead of the
             // handlers most pages set between open and send.

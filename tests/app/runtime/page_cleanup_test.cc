@@ -135,6 +135,19 @@ TEST_F(PageCleanupTest, VideoPlatformAdRequestsAreAnsweredLocally) {
                   "  seen.push('sent');"
                   "})"),
             nlohmann::json::parse(R"([["sent","ready4"],200,"{}",4])"));
+  // The same request object opened again for ordinary data reports the
+  // real answer, not the local one.
+  EXPECT_EQ(await(view.get(),
+                  "new Promise(function (resolve) {"
+                  "  var x = new XMLHttpRequest();"
+                  "  x.open('GET', '/pagead/conversion?label=2');"
+                  "  x.onload = function () {"
+                  "    x.onload = function () { resolve([x.status, JSON.parse(x.responseText).playabilityStatus]); };"
+                  "    x.open('GET', '/youtubei/v1/player'); x.send();"
+                  "  };"
+                  "  x.send();"
+                  "})"),
+            nlohmann::json::parse(R"([200,{"status":"OK"}])"));
   EXPECT_EQ(json(view.get(), "[navigator.sendBeacon('/ptracking?cpn=1', 'x'),"
                              " navigator.sendBeacon('/youtubei/v1/log_event', 'x'),"
                              " navigator.sendBeacon('http://www.googleadservices.com/pagead/conversion/1', 'x')]"),
@@ -147,7 +160,7 @@ TEST_F(PageCleanupTest, VideoPlatformAdRequestsAreAnsweredLocally) {
   }
   EXPECT_EQ(server().requestCount("googleads.g.doubleclick.net/pagead/id"), 0);
   EXPECT_EQ(server().requestCount("www.googleadservices.com/pagead/conversion/1"), 0);
-  EXPECT_EQ(server().requestCount("m.youtube.com/youtubei/v1/player"), 1);
+  EXPECT_EQ(server().requestCount("m.youtube.com/youtubei/v1/player"), 2);
 }
 
 TEST_F(PageCleanupTest, VideoAdvertisementIsSkipped) {
