@@ -324,9 +324,14 @@ TEST(CosmeticFilterCacheBuilder, GenericRulesByFirstCharacter) {
     for (const flatbuffers::String* text : *tables->complex_class_rules_values()->Get(i)->data()) {
       values.insert(text->str());
     }
-    if (key == "lead") EXPECT_EQ(values, (Set{".lead > span"}));
-    if (key == "a:b") EXPECT_EQ(values, (Set{".a\\:b"}));
-    if (key.empty()) EXPECT_TRUE(values.empty());
+    if (key == "lead") {
+      EXPECT_EQ(values, (Set{".lead > span"}));
+    } else if (key == "a:b") {
+      EXPECT_EQ(values, (Set{".a\\:b"}));
+    } else {
+      EXPECT_EQ(key, "");
+      EXPECT_TRUE(values.empty());
+    }
   }
   // The misc set is stored sorted, each selector once.
   std::vector<std::string> misc;
