@@ -32,7 +32,8 @@ using ScriptMessageReceiver = std::function<void(const std::string& bodyJson)>;
 // `worldName` (empty: the page's world) and hands every message posted on it
 // to `receiver`. `manager` owns the receiver from then on: it lives until
 // the manager is finalized. False when a handler of that name and world is
-// already registered (nothing is installed then).
+// already registered (nothing is installed then). The engine tells
+// receivers apart by name only, so give a name to one world per manager.
 bool registerScriptMessageReceiver(WebKitUserContentManager* manager, const std::string& name,
                                    const std::string& worldName, ScriptMessageReceiver receiver);
 
