@@ -24,80 +24,23 @@
 #include "engine/flatbuffers/containers/flat_set.h"
 #include "engine/flatbuffers/containers/hash_index.h"
 #include "engine/lists.h"
+#include "engine/network_engine.h"
 
 namespace tirn {
 namespace {
 
 constexpr std::size_t kGeneratedRules = 100000;
 
-using Mask = NetworkFilterMask;
-using Features = NetworkFilterFeaturesMask;
-
-// The engine's routing of a network rule to its lists (redirect rules also
-// go to the redirect list).
-void route(const NetworkFilter& rule, NetworkRulesBuilder& network, EngineFlatBuilder& builder) {
-  const std::uint32_t none = NetworkFilterDebugData::kNone;
-  if (rule.features.contains(Features::kBadFilter)) {
-    network.add_badfilter_id(rule.get_id());
-    return;
-  }
-  if (rule.features.contains(Features::kHasRedirect)) {
-    network.add_filter_internal(rule.clone(), none, none, 3, builder);
-  }
-  std::size_t list;
-  if (rule.features.contains(Features::kCsp)) {
-    list = 0;
-  } else if (rule.features.contains(Features::kRemoveparam)) {
-    list = 4;
-  } else if (rule.features.contains(Features::kGenericHide)) {
-    list = 6;
-  } else if (rule.mask.contains(Mask::kIsException)) {
-    list = 1;
-  } else if (rule.mask.contains(Mask::kIsImportant)) {
-    list = 2;
-  } else if (rule.features.contains(Features::kHasRedirect) &&
-             !rule.features.contains(Features::kRedirectAlsoBlocks)) {
-    return;
-  } else if (rule.features.contains(Features::kHasRedirect) || !rule.tag) {
-    list = 5;
-  } else {
-    list = 7;
-  }
-  network.add_filter_internal(rule.clone(), none, none, list, builder);
-}
-
-flatbuffers::Offset<fb::CosmeticFilters> empty_cosmetic_filters(FlatBuilder& builder) {
-  fb::CosmeticFiltersArgs args;
-  args.simple_class_rules = flat_serialize(builder, HashSetBuilder());
-  args.simple_id_rules = flat_serialize(builder, HashSetBuilder());
-  args.misc_generic_selectors = flat_serialize(builder, std::unordered_set<std::string>());
-  const HashMapOffsets complex_class = finish_hash_map(HashMapBuilder(), builder);
-  args.complex_class_rules_index = complex_class.keys;
-  args.complex_class_rules_values = complex_class.values;
-  const HashMapOffsets complex_id = finish_hash_map(HashMapBuilder(), builder);
-  args.complex_id_rules_index = complex_id.keys;
-  args.complex_id_rules_values = complex_id.values;
-  const auto hide = FlatMultiMapBuilder<std::uint64_t, fb::StringOffset>().finish(builder);
-  args.hostname_hide_index = hide.index;
-  args.hostname_hide_values = hide.values;
-  const auto inject = FlatMultiMapBuilder<std::uint64_t, fb::StringOffset>().finish(builder);
-  args.hostname_inject_script_index = inject.index;
-  args.hostname_inject_script_values = inject.values;
-  const std::vector<std::uint64_t> no_keys;
-  const std::vector<flatbuffers::Offset<fb::HostnameSpecificRules>> no_values;
-  args.hostname_index = builder.create_vector(std::span<const std::uint64_t>(no_keys));
-  args.hostname_values =
-      builder.create_vector(std::span<const flatbuffers::Offset<fb::HostnameSpecificRules>>(no_values));
-  return fb::create(builder, args);
-}
-
 // One whole build; the size of the finished buffer, or 0 on failure.
 std::size_t build(const std::vector<NetworkFilter>& rules) {
   EngineFlatBuilder builder;
   NetworkRulesBuilder network(/*optimize=*/true);
-  for (const NetworkFilter& rule : rules) route(rule, network, builder);
+  for (const NetworkFilter& rule : rules) {
+    route_network_filter(network, rule.clone(), NetworkFilterDebugData::kNone,
+                         NetworkFilterDebugData::kNone, builder);
+  }
   const auto network_rules = std::move(network).serialize(builder);
-  const auto cosmetic = empty_cosmetic_filters(builder);
+  const auto cosmetic = write_empty_cosmetic_filters(builder);
   const std::vector<flatbuffers::Offset<fb::SourceInfo>> sources = {fb::create(builder, fb::SourceInfoArgs{})};
   const auto source_info = flat_serialize(builder, sources);
   auto finished = std::move(builder).finish(network_rules, cosmetic, source_info, false);

@@ -10,70 +10,12 @@
 #include "engine/flatbuffers/containers/flat_set.h"
 #include "engine/flatbuffers/containers/hash_index.h"
 #include "engine/lists.h"
+#include "engine/network_engine.h"
 #include "engine/utils/seahash.h"
 
 namespace tirn::testing {
 
-flatbuffers::Offset<fb::CosmeticFilters> write_empty_cosmetic_filters(FlatBuilder& builder) {
-  fb::CosmeticFiltersArgs args;
-  args.simple_class_rules = flat_serialize(builder, HashSetBuilder());
-  args.simple_id_rules = flat_serialize(builder, HashSetBuilder());
-  args.misc_generic_selectors = flat_serialize(builder, std::unordered_set<std::string>());
-  const HashMapOffsets complex_class = finish_hash_map(HashMapBuilder(), builder);
-  args.complex_class_rules_index = complex_class.keys;
-  args.complex_class_rules_values = complex_class.values;
-  const HashMapOffsets complex_id = finish_hash_map(HashMapBuilder(), builder);
-  args.complex_id_rules_index = complex_id.keys;
-  args.complex_id_rules_values = complex_id.values;
-  const auto hide = FlatMultiMapBuilder<std::uint64_t, fb::StringOffset>().finish(builder);
-  args.hostname_hide_index = hide.index;
-  args.hostname_hide_values = hide.values;
-  const auto inject = FlatMultiMapBuilder<std::uint64_t, fb::StringOffset>().finish(builder);
-  args.hostname_inject_script_index = inject.index;
-  args.hostname_inject_script_values = inject.values;
-  const std::vector<std::uint64_t> no_keys;
-  const std::vector<flatbuffers::Offset<fb::HostnameSpecificRules>> no_values;
-  args.hostname_index = builder.create_vector(std::span<const std::uint64_t>(no_keys));
-  args.hostname_values =
-      builder.create_vector(std::span<const flatbuffers::Offset<fb::HostnameSpecificRules>>(no_values));
-  return fb::create(builder, args);
-}
-
 namespace {
-
-using Mask = NetworkFilterMask;
-using Features = NetworkFilterFeaturesMask;
-
-// The engine's routing of a parsed network rule (redirect rules go to the
-// redirect list as well).
-void route(NetworkFilter rule, NetworkFilterDebugData debug, NetworkRulesBuilder& network,
-           EngineFlatBuilder& builder) {
-  if (rule.features.contains(Features::kBadFilter)) {
-    network.add_badfilter_id(rule.get_id());
-    return;
-  }
-  if (rule.features.contains(Features::kHasRedirect)) {
-    network.add_filter_internal(rule.clone(), debug.source_index, debug.line_index, 3, builder);
-  }
-  std::size_t list = 5;
-  if (rule.features.contains(Features::kCsp)) {
-    list = 0;
-  } else if (rule.features.contains(Features::kRemoveparam)) {
-    list = 4;
-  } else if (rule.features.contains(Features::kGenericHide)) {
-    list = 6;
-  } else if (rule.mask.contains(Mask::kIsException)) {
-    list = 1;
-  } else if (rule.mask.contains(Mask::kIsImportant)) {
-    list = 2;
-  } else if (rule.features.contains(Features::kHasRedirect) &&
-             !rule.features.contains(Features::kRedirectAlsoBlocks)) {
-    return;
-  } else if (!rule.features.contains(Features::kHasRedirect) && rule.tag) {
-    list = 7;
-  }
-  network.add_filter_internal(std::move(rule), debug.source_index, debug.line_index, list, builder);
-}
 
 VerifiedFlatbufferMemory finish_memory(EngineFlatBuilder& builder, NetworkRulesBuilder& network,
                                        std::size_t sources_count, std::int32_t rule_count, bool debug) {
@@ -145,7 +87,7 @@ std::shared_ptr<const FilterDataContext> build_network_engine_from_lists(
       if (options.debug) {
         debug = {static_cast<std::uint32_t>(source), static_cast<std::uint32_t>(line)};
       }
-      route(std::move(*rule), debug, network, builder);
+      route_network_filter(network, std::move(*rule), debug.source_index, debug.line_index, builder);
     }
   }
   return FilterDataContext::create(finish_memory(builder, network, texts.size(), 0, options.debug));

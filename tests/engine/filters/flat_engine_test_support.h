@@ -29,10 +29,6 @@ struct BuildOptions {
   bool debug = false;
 };
 
-// The cosmetic tables of an engine without cosmetic rules: empty hash
-// indexes (four free slots each), empty multimaps, map and set.
-flatbuffers::Offset<fb::CosmeticFilters> write_empty_cosmetic_filters(FlatBuilder& builder);
-
 // Parses every line (each must parse; "$badfilter" lines cancel instead of
 // being filed) and builds a whole engine buffer with one source record.
 std::shared_ptr<const FilterDataContext> build_network_engine(std::span<const ListedRule> rules,
