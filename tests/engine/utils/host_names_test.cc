@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/utils/idna.h"
 #include "engine/utils/public_suffix.h"
@@ -53,6 +54,33 @@ TEST(RegistrableDomain, Table) {
     const DomainSplit split = split_registrable_domain(c.host);
     EXPECT_EQ(split.kind, c.kind);
     EXPECT_EQ(registrable_domain(c.host), c.domain);
+  }
+}
+
+// Answers are remembered per thread; far more names than remembered slots,
+// asked twice in another order, must keep each name's own answer.
+TEST(RegistrableDomain, ManyNamesAskedAgainKeepTheirOwnAnswers) {
+  struct Case {
+    std::string host;
+    std::string domain;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 4) {
+      case 0: cases.push_back({"a" + n + ".b.example.co.uk", "example.co.uk"}); break;
+      case 1: cases.push_back({"s" + n + ".com", "s" + n + ".com"}); break;
+      case 2: cases.push_back({"W" + n + ".Site" + n + ".ORG", "Site" + n + ".ORG"}); break;
+      default: cases.push_back({"x" + std::string(70, 'y') + n + ".net", "x" + std::string(70, 'y') + n + ".net"});
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      const Case& c = cases[round == 0 ? k : cases.size() - 1 - k];
+      SCOPED_TRACE(c.host);
+      ASSERT_EQ(split_registrable_domain(c.host).kind, SuffixKind::kRegistrable);
+      ASSERT_EQ(registrable_domain(c.host), c.domain);
+    }
   }
 }
 
