@@ -4,9 +4,22 @@
 
 namespace tirn::url_parser {
 
+namespace {
+
+// No name that DNS can resolve is longer (a bracketed IPv6 literal is far
+// shorter). Longer hosts are refused because every label suffix of a host is
+// hashed, for the request and for the cosmetic query, which is quadratic in
+// the host's length: a page address with a megabyte-long host would hold the
+// engine for minutes.
+constexpr std::size_t kMaxHostLength = 253;
+
+}  // namespace
+
 std::optional<ParsedUrl> parse_url(std::string_view text) {
   std::optional<Hostname> parsed = Hostname::parse(text);
   if (!parsed || parsed->host_start >= parsed->host_end) return std::nullopt;
+  // One trailing dot is allowed on top of the longest name.
+  if (parsed->host_end - parsed->host_start > kMaxHostLength + 1) return std::nullopt;
 
   ParsedUrl url;
   url.url = std::move(parsed->serialization);

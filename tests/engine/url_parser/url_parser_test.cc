@@ -95,8 +95,20 @@ TEST(ParseUrl, HugeAndBrokenInput) {
   const std::string long_path = "https://a.example/" + std::string(1 << 20, 'x');
   ASSERT_TRUE(parse_url(long_path).has_value());
   EXPECT_EQ(parse_url(long_path)->url.size(), long_path.size());
+  // Hosts longer than any resolvable name are refused: every label suffix
+  // of a host gets hashed, so a megabyte of labels would stall the engine.
   const std::string long_host = "https://" + std::string(1 << 20, 'a') + ".example/";
-  ASSERT_TRUE(parse_url(long_host).has_value());
+  EXPECT_FALSE(parse_url(long_host).has_value());
+  const std::string many_labels = "https://" + [] {
+    std::string labels;
+    for (int i = 0; i < 100000; ++i) labels += "a.";
+    return labels;
+  }() + "example/";
+  EXPECT_FALSE(parse_url(many_labels).has_value());
+  const std::string longest = std::string(240, 'a') + ".example.com";  // 252 bytes
+  ASSERT_TRUE(parse_url("https://" + longest + "/").has_value());
+  EXPECT_TRUE(parse_url("https://" + longest + "a./").has_value());
+  EXPECT_FALSE(parse_url("https://" + longest + "ab./").has_value());
   const std::string long_userinfo = "https://" + std::string(1 << 16, '\xFF') + "@a.example/";
   ASSERT_TRUE(parse_url(long_userinfo).has_value());
   EXPECT_EQ(parse_url(long_userinfo)->hostname(), "a.example");
