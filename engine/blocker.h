@@ -20,7 +20,8 @@
 //   empty result (nothing blocked, no generic-hiding exception). The
 //   engine is meant for one thread at a time; the flag makes a breach of
 //   that rule a defined, visible answer instead of a data race.
-// - Moving a Blocker while a check runs on it is not allowed.
+// - Moving a Blocker while a check runs on it is not allowed; a moved-from
+//   Blocker may only be destroyed or assigned to.
 #pragma once
 
 #include <atomic>
