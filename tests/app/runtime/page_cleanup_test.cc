@@ -316,6 +316,29 @@ TEST_F(PageCleanupTest, SocialBeaconsAreAnsweredLocally) {
   EXPECT_EQ(server().requestCount("www.instagram.com/api/v1/feed/timeline/"), 1);
 }
 
+TEST_F(PageCleanupTest, SweepWaitsWhileTheUserTypesOrSignsIn) {
+  serveSite("www.example-news.test", "/", "other/news.html");
+  platform::WebViewPtr news = openPage("custom_NEWS0001", "http://www.example-news.test/");
+  // The page's own listener runs after the bootstrap's, which came first.
+  evaluate(news.get(), "window.__hashes = 0; addEventListener('hashchange', function () { __hashes++; });"
+                       "var i = document.createElement('input'); document.body.appendChild(i); i.focus();"
+                       "var a = document.createElement('a'); a.id = 'late-store';"
+                       "a.href = 'https://apps.apple.com/app/news/id1'; a.textContent = 'Get';"
+                       "document.body.appendChild(a); location.hash = 'typing'");
+  ASSERT_TRUE(waitForScript(news.get(), "__hashes == 1"));
+  EXPECT_EQ(json(news.get(), "document.getElementById('late-store').style.display"), R"("")");
+  evaluate(news.get(), "document.activeElement.blur(); location.hash = 'read'");
+  EXPECT_TRUE(waitForScript(news.get(), "document.getElementById('late-store').style.display == 'none'"));
+
+  // A social page that shows a login form is left as it is.
+  std::string page = sitePage("facebook/feed.html");
+  page.replace(page.find("<div id=\"viewport\">"), 0, "<form><input name=\"email\"><input type=\"password\"></form>");
+  server().addPage("/", page, "text/html; charset=utf-8", "m.facebook.com");
+  platform::WebViewPtr facebook = openPage("facebook", "http://m.facebook.com/");
+  EXPECT_EQ(hidden(facebook.get(), {"fb-sponsored", "fb-preview"}), nlohmann::json::parse("[false,false]"));
+  EXPECT_EQ(json(facebook.get(), "document.querySelectorAll('[data-tirn-chk]').length"), "0");
+}
+
 TEST_F(PageCleanupTest, OtherSitesGetTheirHidingStyle) {
   serveSite("www.example-news.test", "/", "other/news.html");
   platform::WebViewPtr news = openPage("custom_NEWS0001", "http://www.example-news.test/");
