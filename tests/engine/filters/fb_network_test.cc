@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/blocker.h"
 #include "engine/filters/filter_data_context.h"
 #include "engine/filters/flat.h"
+#include "engine/network_engine.h"
 #include "engine/request.h"
 #include "tests/engine/filters/flat_engine_test_support.h"
 
@@ -122,6 +124,36 @@ TEST(FlatNetworkFilter, DebugInfoOnlyInDebugBuilds) {
     } else {
       EXPECT_FALSE(result->rule_info.has_value());
     }
+  }
+}
+
+// The "to" lists count only with HAS_TO_DOMAINS; a table that carries them
+// without the bit is tested as if it had none.
+TEST(FlatNetworkFilter, ToListsNeedTheirBit) {
+  for (const bool with_bit : {true, false}) {
+    SCOPED_TRACE(with_bit ? "with the bit" : "without the bit");
+    auto parsed = NetworkFilter::parse("/ad.$to=cdn.com", false);
+    ASSERT_TRUE(parsed.has_value());
+    NetworkFilter filter = std::move(parsed).value();
+    if (!with_bit) filter.mask.clear(NetworkFilterMask::kHasToDomains);
+    EngineFlatBuilder builder;
+    NetworkRulesBuilder rules(false);
+    rules.add_filter_internal(std::move(filter), NetworkFilterDebugData::kNone, NetworkFilterDebugData::kNone,
+                              5, builder);
+    const auto lists = std::move(rules).serialize(builder);
+    const auto cosmetic = write_empty_cosmetic_filters(builder);
+    const std::vector<flatbuffers::Offset<fb::SourceInfo>> sources = {fb::create(builder, fb::SourceInfoArgs{})};
+    const auto source_info = flat_serialize(builder, sources);
+    auto finished = std::move(builder).finish(lists, cosmetic, source_info, false);
+    ASSERT_TRUE(std::holds_alternative<VerifiedFlatbufferMemory>(finished));
+    const auto context = FilterDataContext::create(std::move(std::get<VerifiedFlatbufferMemory>(finished)));
+    Blocker blocker = Blocker::from_context(context);
+    RegexManager manager;
+    const NetworkFilterList list = blocker.get_list(NetworkListId::kFilters);
+    const Request listed = *Request::create("https://cdn.com/ad.png", "", "image", "");
+    const Request other = *Request::create("https://other.org/ad.png", "", "image", "");
+    EXPECT_TRUE(list.check(listed, Blocker::get_no_tags(), manager).has_value());
+    EXPECT_EQ(list.check(other, Blocker::get_no_tags(), manager).has_value(), !with_bit);
   }
 }
 
