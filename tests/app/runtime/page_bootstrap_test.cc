@@ -336,7 +336,8 @@ TEST_F(PageBootstrapTest, PageScriptsAndFramesCannotChangeTheMediaState) {
   platform::WebViewPtr view = openPage("browser", "http://news.fixture.test/frames");
 
   // The frame's unmuted video plays and the frame tries every window.
-  ASSERT_TRUE(waitForScript(view.get(), "window.__frameReport && window.__frameReport.played"));
+  ASSERT_TRUE(waitForScript(view.get(), "window.__frameReport && window.__frameReport.played"))
+      << json(view.get(), "[window.__frameReport, document.getElementById('ad-frame').src]");
   EXPECT_EQ(json(view.get(), "[__frameReport.bridgeVisible, __frameReport.posted, __frameReport.bootstrapped]"),
             "[false,0,true]");
 
