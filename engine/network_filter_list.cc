@@ -16,12 +16,18 @@ bool tag_applies(const FlatNetworkFilter& filter, const TagSet& active_tags) {
 }
 
 // Walks the rules of `map` under each of `hashes` (by their low 32 bits, in
-// order); returns true as soon as `visit` does.
+// order); returns true as soon as `visit` does. The context's radix table
+// of a large map narrows each key search.
 template <typename Visit>
-bool walk(const NetworkFilterList::Map& map, const std::vector<std::uint64_t>& hashes, Visit& visit) {
+bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context,
+          const std::vector<std::uint64_t>& hashes, Visit& visit) {
   if (map.empty()) return false;
+  const KeyPrefixIndex* index = context.key_prefix_index(map.index_vector());
   for (const std::uint64_t hash : hashes) {
-    for (const fb::NetworkFilter* rule : map.get(static_cast<std::uint32_t>(hash))) {
+    const auto key = static_cast<std::uint32_t>(hash);
+    const auto range = index != nullptr ? map.get_within(key, index->bounds(key).first, index->bounds(key).second)
+                                        : map.get(key);
+    for (const fb::NetworkFilter* rule : range) {
       if (visit(*rule)) return true;
     }
   }
@@ -61,13 +67,13 @@ void NetworkFilterList::for_each_match(const Request& request, const TagSet& act
     return found(filter);
   };
   if (request.source_hostname_hashes &&
-      walk(get_opt_domains_map(), *request.source_hostname_hashes, visit)) {
+      walk(get_opt_domains_map(), *context_, *request.source_hostname_hashes, visit)) {
     return;
   }
-  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *request.hostname_hashes, visit)) {
+  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *context_, *request.hostname_hashes, visit)) {
     return;
   }
-  walk(get_filter_map(), request.tokens, visit);
+  walk(get_filter_map(), *context_, request.tokens, visit);
 }
 
 std::optional<CheckResult> NetworkFilterList::check(const Request& request, const TagSet& active_tags,

@@ -12,7 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <flatbuffers/flatbuffers.h>
 
 #include "engine/filters/fb_builder.h"
 #include "engine/flatbuffers/unsafe_tools.h"
@@ -22,6 +27,28 @@ namespace tirn {
 namespace fb {
 struct Engine;
 }
+
+// A radix table over one sorted key vector of the buffer: where the keys
+// sharing their top bits start, so that a lookup searches a handful of
+// neighbouring keys (one or two cache lines) instead of halving the whole
+// vector, whose every step is a likely cache miss. It lives beside the
+// buffer and changes nothing in it.
+class KeyPrefixIndex {
+ public:
+  // REQUIRES: `keys` ascending.
+  explicit KeyPrefixIndex(std::span<const std::uint32_t> keys);
+
+  // Positions [first, last) of the keys whose top bits are `key`'s; an equal
+  // key, if stored, lies within.
+  std::pair<std::size_t, std::size_t> bounds(std::uint32_t key) const {
+    const std::size_t bucket = key >> shift_;
+    return {starts_[bucket], starts_[bucket + 1]};
+  }
+
+ private:
+  unsigned shift_ = 31;  // at least two buckets
+  std::vector<std::uint32_t> starts_;  // one per bucket, then the key count
+};
 
 class FilterDataContext {
  public:
@@ -47,13 +74,26 @@ class FilterDataContext {
   // The engine was built in debug mode: rules carry their text and origin.
   bool debug() const { return debug_; }
 
+  // The radix table of a network rule map's key vector, made when the
+  // context was created for the maps large enough to gain from one; null
+  // for any other vector.
+  const KeyPrefixIndex* key_prefix_index(const flatbuffers::Vector<std::uint32_t>* keys) const {
+    for (const auto& [indexed, index] : key_prefix_indexes_) {
+      if (indexed == keys) return &index;
+    }
+    return nullptr;
+  }
+
  private:
+  using KeyPrefixIndexes = std::vector<std::pair<const flatbuffers::Vector<std::uint32_t>*, KeyPrefixIndex>>;
+
   FilterDataContext(VerifiedFlatbufferMemory memory, UniqueDomainsIndex index, bool debug)
       : memory_(std::move(memory)), unique_domains_index_(std::move(index)), debug_(debug) {}
 
   VerifiedFlatbufferMemory memory_;
   UniqueDomainsIndex unique_domains_index_;
   bool debug_;
+  KeyPrefixIndexes key_prefix_indexes_;
 };
 
 }  // namespace tirn

@@ -130,7 +130,7 @@ class FlatMultiMapView {
   // buffers of this engine's builder; anything else is checked here, once,
   // instead of before every read.
   FlatMultiMapView(const flatbuffers::Vector<K>* index, const Values* values)
-      : keys_(as_slice(index)), values_(values) {
+      : index_(index), keys_(as_slice(index)), values_(values) {
     const std::size_t value_count = values_ == nullptr ? 0 : values_->size();
     if (value_count != keys_.size()) std::abort();
   }
@@ -187,12 +187,26 @@ class FlatMultiMapView {
     return Range(values_, first, last);
   }
 
+  // The same, searching only positions [from, to), which must hold every
+  // stored key equal to `key` (a KeyPrefixIndex bucket does).
+  Range get_within(K key, std::size_t from, std::size_t to) const {
+    to = std::min(to, keys_.size());
+    from = std::min(from, to);
+    std::size_t first = from + flat_lower_bound(keys_.subspan(from, to - from), key);
+    std::size_t last = first;
+    while (last < to && keys_[last] == key) ++last;
+    return Range(values_, first, last);
+  }
+
   std::span<const K> keys() const { return keys_; }
+  // The key vector of the buffer this view reads (null when absent).
+  const flatbuffers::Vector<K>* index_vector() const { return index_; }
   const Values* values() const { return values_; }
   std::size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
 
  private:
+  const flatbuffers::Vector<K>* index_;
   std::span<const K> keys_;
   const Values* values_;
 };
