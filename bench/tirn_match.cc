@@ -1,7 +1,10 @@
 // tirn-match: builds one engine from filter list files, decides every request
 // of a newline-delimited JSON file and prints what that cost.
 //
-//   tirn-match --requests FILE.ndjson [--decisions OUT.bin] LIST...
+//   tirn-match --requests FILE.ndjson [--decisions OUT.bin] [--network-only] LIST...
+//
+// The engine is the full one the application builds (network and cosmetic
+// rules); --network-only builds the network rules alone, for comparison.
 //
 // Each request line is an object {"url", "frameUrl", "cpt"} (a missing or
 // non-text field counts as the empty text). Output, one JSON line:
@@ -50,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   std::string requests;
   std::string decisions;
+  bool network_only = false;
   std::vector<std::string> lists;
 };
 
@@ -62,7 +66,7 @@ struct RequestText {
 [[noreturn]] void fail(const std::string& message, int code = 2) {
   std::cerr << "tirn-match: " << message << '\n';
   if (code == 2) {
-    std::cerr << "usage: tirn-match --requests FILE.ndjson [--decisions OUT.bin] LIST...\n";
+    std::cerr << "usage: tirn-match --requests FILE.ndjson [--decisions OUT.bin] [--network-only] LIST...\n";
   }
   std::exit(code);
 }
@@ -75,8 +79,10 @@ Options parse_arguments(int argc, char** argv) {
       if (i + 1 >= argc) fail(std::string(arg) + " needs a file");
       (arg == "--requests" ? options.requests : options.decisions) = argv[++i];
     } else if (arg == "-h" || arg == "--help") {
-      std::cout << "usage: tirn-match --requests FILE.ndjson [--decisions OUT.bin] LIST...\n";
+      std::cout << "usage: tirn-match --requests FILE.ndjson [--decisions OUT.bin] [--network-only] LIST...\n";
       std::exit(0);
+    } else if (arg == "--network-only") {
+      options.network_only = true;
     } else if (arg.size() > 1 && arg.starts_with("-")) {
       fail("unknown option " + std::string(arg));
     } else {
@@ -158,7 +164,7 @@ int main(int argc, char** argv) {
   const std::int64_t before = heap_in_use();
   std::vector<std::string> copies = texts;
   const auto build_start = Clock::now();
-  auto built = tirn::bench::MatchEngine::build(std::move(copies));
+  auto built = tirn::bench::MatchEngine::build(std::move(copies), options.network_only);
   const double parse_ms = milliseconds(Clock::now() - build_start);
   const std::int64_t after = heap_in_use();
   if (!built.engine) fail("the engine could not be built: " + built.error, 1);

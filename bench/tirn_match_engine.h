@@ -29,7 +29,8 @@ class MatchEngine {
   };
 
   static bool is_wired();
-  static BuildResult build(std::vector<std::string> list_texts);
+  // `network_only` builds the network rules alone (no cosmetic tables).
+  static BuildResult build(std::vector<std::string> list_texts, bool network_only = false);
 
   MatchEngine(const MatchEngine&) = delete;
   MatchEngine& operator=(const MatchEngine&) = delete;
