@@ -49,8 +49,8 @@ class Parser {
     }
 
     // The host runs to ':' outside brackets, or to the path, query or fragment.
-    std::string host;
     bool in_brackets = false;
+    bool plain = true;  // no tab or newline, no byte past ASCII
     std::size_t i = 0;
     for (; i < rest.size(); ++i) {
       const char c = rest[i];
@@ -58,15 +58,27 @@ class Parser {
       if (ends_authority(c)) break;
       if (c == '[') in_brackets = true;
       if (c == ']') in_brackets = false;
-      if (!is_tab_or_newline(c)) host.push_back(c);
+      if (is_tab_or_newline(c) || static_cast<unsigned char>(c) >= 0x80) plain = false;
     }
 
     // Hosts compare case-insensitively, so they are written lower-case (a
-    // non-ASCII host in its IDNA ASCII form, which is lower-case too).
-    std::optional<std::string> ascii = host_to_ascii(host);
-    if (!ascii) return false;
+    // non-ASCII host in its IDNA ASCII form, which is lower-case too). The
+    // ASCII form of a plain ASCII host is the host lowered, written in place.
     host_start = url_.size();
-    url_.append(*ascii);
+    if (plain) {
+      url_.append(rest.substr(0, i));
+      for (std::size_t k = host_start; k < url_.size(); ++k) {
+        if (url_[k] >= 'A' && url_[k] <= 'Z') url_[k] = static_cast<char>(url_[k] - 'A' + 'a');
+      }
+    } else {
+      std::string host;
+      for (const char c : rest.substr(0, i)) {
+        if (!is_tab_or_newline(c)) host.push_back(c);
+      }
+      std::optional<std::string> ascii = host_to_ascii(host);
+      if (!ascii) return false;
+      url_.append(*ascii);
+    }
     host_end = url_.size();
     url_.append(rest.substr(i));
     return true;
