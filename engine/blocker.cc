@@ -156,12 +156,14 @@ std::optional<std::string> Blocker::redirect_for(const Request& request, const R
 
 std::optional<std::string> Blocker::apply_removeparam(const Request& request,
                                                       RegexManager& regex_manager) const {
+  // Most engines have no removeparam rule: skip splitting the query then.
+  const NetworkFilterList list = get_list(NetworkListId::kRemoveParam);
+  if (list.is_empty()) return std::nullopt;
   std::optional<blocker::SplitQuery> query = blocker::split_query(request.raw_url);
   if (!query) return std::nullopt;
 
   bool removed_any = false;
-  for (const CheckResult& match :
-       get_list(NetworkListId::kRemoveParam).check_all(request, get_no_tags(), regex_manager)) {
+  for (const CheckResult& match : list.check_all(request, get_no_tags(), regex_manager)) {
     if (!match.modifier_option) continue;
     for (QParam& param : query->params) {
       if (param.kind == QParam::Kind::kKeyValue && !param.value.empty() &&
