@@ -1,5 +1,6 @@
 #include "engine/utils/seahash.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tirn {
@@ -16,31 +17,75 @@ constexpr std::uint64_t diffuse(std::uint64_t x) {
   return x;
 }
 
-// Little-endian read of up to eight bytes, zero-padded.
-std::uint64_t read_le(const unsigned char* bytes, std::size_t count) {
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < count; ++i) word |= std::uint64_t{bytes[i]} << (8 * i);
+// Little-endian loads whatever the alignment (memcpy compiles to one load).
+std::uint64_t load_le64(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
+}
+
+std::uint64_t load_le32(const unsigned char* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  return word;
+}
+
+// The last 1 to 7 bytes as a zero-padded little-endian word, without a byte
+// loop: two overlapping 4-byte loads, or three single bytes (which may be the
+// same byte) for 1 to 3.
+std::uint64_t load_tail(const unsigned char* bytes, std::size_t count) {
+  if (count >= 4) {
+    return load_le32(bytes) | (load_le32(bytes + count - 4) << (8 * (count - 4)));
+  }
+  return std::uint64_t{bytes[0]} | (std::uint64_t{bytes[count / 2]} << (8 * (count / 2))) |
+         (std::uint64_t{bytes[count - 1]} << (8 * (count - 1)));
 }
 
 }  // namespace
 
 std::uint64_t seahash(std::string_view text) {
-  std::uint64_t state[4] = {0x16f11fe89b0d677cULL, 0xb480a793d8e6c86cULL,
-                            0x6fe2e5aaf078ebc9ULL, 0x14f994a4c5259381ULL};
+  std::uint64_t a = 0x16f11fe89b0d677cULL;
+  std::uint64_t b = 0xb480a793d8e6c86cULL;
+  std::uint64_t c = 0x6fe2e5aaf078ebc9ULL;
+  std::uint64_t d = 0x14f994a4c5259381ULL;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t length = text.size();
-  std::size_t lane = 0;
-  std::size_t offset = 0;
   // Each 8-byte word (the last one zero-padded) goes to the next of the four
-  // lanes in turn.
-  while (offset < length) {
-    const std::size_t take = length - offset < 8 ? length - offset : 8;
-    state[lane] = diffuse(state[lane] ^ read_le(bytes + offset, take));
-    lane = (lane + 1) & 3;
-    offset += take;
+  // lanes in turn: whole 32-byte blocks first, then what is left.
+  std::size_t left = length;
+  for (; left >= 32; left -= 32, bytes += 32) {
+    a = diffuse(a ^ load_le64(bytes));
+    b = diffuse(b ^ load_le64(bytes + 8));
+    c = diffuse(c ^ load_le64(bytes + 16));
+    d = diffuse(d ^ load_le64(bytes + 24));
   }
-  return diffuse(state[0] ^ state[1] ^ state[2] ^ state[3] ^ static_cast<std::uint64_t>(length));
+  // At most three whole words and a tail are left, for lanes a, b, c, d in
+  // that order.
+  if (left >= 8) {
+    a = diffuse(a ^ load_le64(bytes));
+    bytes += 8;
+    left -= 8;
+    if (left >= 8) {
+      b = diffuse(b ^ load_le64(bytes));
+      bytes += 8;
+      left -= 8;
+      if (left >= 8) {
+        c = diffuse(c ^ load_le64(bytes));
+        bytes += 8;
+        left -= 8;
+        if (left > 0) d = diffuse(d ^ load_tail(bytes, left));
+      } else if (left > 0) {
+        c = diffuse(c ^ load_tail(bytes, left));
+      }
+    } else if (left > 0) {
+      b = diffuse(b ^ load_tail(bytes, left));
+    }
+  } else if (left > 0) {
+    a = diffuse(a ^ load_tail(bytes, left));
+  }
+  return diffuse(a ^ b ^ c ^ d ^ static_cast<std::uint64_t>(length));
 }
 
 }  // namespace tirn
