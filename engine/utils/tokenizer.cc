@@ -4,11 +4,35 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 
 #include "engine/utils/seahash.h"
 
 namespace tirn::utils {
 namespace {
+
+enum ByteClass : std::uint8_t {
+  kSeparator = 0,
+  kTokenByte = 1,  // ASCII letter or digit
+  kStar = 2,
+  kNonAscii = 3,   // starts (or continues) a multi-byte sequence: ask ICU
+};
+
+// Addresses are nearly all ASCII, so one table look-up decides a byte and
+// only the rest goes to ICU's property tables.
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (c >= 0x80) {
+      classes[c] = kNonAscii;
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      classes[c] = kTokenByte;
+    } else if (c == '*') {
+      classes[c] = kStar;
+    }
+  }
+  return classes;
+}();
 
 bool is_token_code_point(UChar32 c) {
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
@@ -16,59 +40,89 @@ bool is_token_code_point(UChar32 c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
+// Decodes the code point at `i` within a window of at most four bytes, so
+// offsets stay small whatever the length of the text; an ill-formed
+// sequence is one separator. Returns whether it is a token character and
+// sets `used` to its length in bytes.
+bool non_ascii_is_token(const std::uint8_t* bytes, std::size_t size, std::size_t i,
+                        std::size_t& used) {
+  const std::int32_t window = static_cast<std::int32_t>(std::min<std::size_t>(4, size - i));
+  std::int32_t offset = 0;
+  UChar32 c;
+  U8_NEXT(bytes + i, offset, window, c);
+  used = static_cast<std::size_t>(offset);
+  return c >= 0 && is_token_code_point(c);
+}
+
 }  // namespace
 
 void fast_tokenizer_no_regex(std::string_view text, bool skip_first_token, bool skip_last_token,
                              TokenBuffer& buffer) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  bool in_run = false;
-  std::size_t run_start = 0;
-  bool preceded_by_star = false;  // the last non-token character was '*'
-
+  const std::size_t size = text.size();
+  if (buffer.size() >= TokenBuffer::kTokenLimit) return;
+  bool preceded_by_star = false;  // the last separator was '*'
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (buffer.size() >= TokenBuffer::kTokenLimit) return;
-    const std::size_t at = i;
-    const std::uint8_t byte = bytes[i];
-    bool token_char;
-    bool is_star = false;
-    if (byte < 0x80) {
-      token_char = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                   (byte >= '0' && byte <= '9');
-      is_star = byte == '*';
+  for (;;) {
+    // Separators up to the next run of token characters.
+    std::size_t run_start;
+    for (;;) {
+      if (i >= size) return;
+      const std::uint8_t kind = kClasses[bytes[i]];
+      if (kind == kTokenByte) {
+        run_start = i++;
+        break;
+      }
+      if (kind == kNonAscii) {
+        std::size_t used;
+        if (non_ascii_is_token(bytes, size, i, used)) {
+          run_start = i;
+          i += used;
+          break;
+        }
+        i += used;
+        preceded_by_star = false;
+        continue;
+      }
+      preceded_by_star = kind == kStar;
       ++i;
-    } else {
-      // Decode within a window of at most four bytes so offsets stay small
-      // whatever the length of the text; an ill-formed sequence is one
-      // separator.
-      const std::int32_t window =
-          static_cast<std::int32_t>(std::min<std::size_t>(4, text.size() - i));
-      std::int32_t used = 0;
-      UChar32 c;
-      U8_NEXT(bytes + i, used, window, c);
-      token_char = c >= 0 && is_token_code_point(c);
-      i += static_cast<std::size_t>(used);
     }
 
-    if (token_char) {
-      if (!in_run) {
-        in_run = true;
-        run_start = at;
+    // The run, up to the separator that ends it or the end of the text.
+    bool ended_by_star = false;
+    std::size_t separator_length = 0;
+    while (i < size) {
+      const std::uint8_t kind = kClasses[bytes[i]];
+      if (kind == kTokenByte) {
+        ++i;
+        continue;
       }
-      continue;
-    }
-    if (in_run) {
-      in_run = false;
-      if (at - run_start >= 2 && !is_star && !preceded_by_star &&
-          !(skip_first_token && run_start == 0)) {
-        buffer.push(seahash(text.substr(run_start, at - run_start)));
+      if (kind == kNonAscii) {
+        std::size_t used;
+        if (non_ascii_is_token(bytes, size, i, used)) {
+          i += used;
+          continue;
+        }
+        separator_length = used;
+        break;
       }
+      ended_by_star = kind == kStar;
+      separator_length = 1;
+      break;
     }
-    preceded_by_star = is_star;
-  }
-
-  if (in_run && !skip_last_token && text.size() - run_start >= 2 && !preceded_by_star) {
-    buffer.push(seahash(text.substr(run_start)));
+    if (i >= size) {
+      if (!skip_last_token && size - run_start >= 2 && !preceded_by_star) {
+        buffer.push(seahash(text.substr(run_start)));
+      }
+      return;
+    }
+    if (i - run_start >= 2 && !ended_by_star && !preceded_by_star &&
+        !(skip_first_token && run_start == 0)) {
+      buffer.push(seahash(text.substr(run_start, i - run_start)));
+      if (buffer.size() >= TokenBuffer::kTokenLimit) return;
+    }
+    preceded_by_star = ended_by_star;
+    i += separator_length;
   }
 }
 

@@ -51,6 +51,10 @@ TEST(FastTokenizer, Table) {
       {"superscript two is a number", "a\xC2\xB2", false, false, {"a\xC2\xB2"}},
       {"no-break space separates", "ab\xC2\xA0" "cd", false, false, {"ab", "cd"}},
       {"invalid utf-8 separates", "ab\xFF" "cd\xC3", false, false, {"ab", "cd"}},
+      {"invalid byte after a star clears it", "*\xFF" "ads/", false, false, {"ads"}},
+      {"truncated sequence inside a run", "ab\xE2\x82" "cd/", false, false, {"ab", "cd"}},
+      {"non-ascii separator, then a star", "ab\xC2\xA0*cd/", false, false, {"ab"}},
+      {"run of one non-ascii letter", "/\xC3\xA9/b\xC3\xA9", false, false, {"\xC3\xA9", "b\xC3\xA9"}},
       {"empty", "", false, false, {}},
   };
   for (const Case& c : cases) {
