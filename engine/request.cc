@@ -54,40 +54,26 @@ std::optional<RequestMethod> request_method_from_str(std::string_view text) {
       {"post", RequestMethod::kPost},       {"put", RequestMethod::kPut},
   };
   if (text.size() > 7) return RequestMethod::kOther;  // longer than every known name
-  const std::string lowered = ascii_lowercase(text);
+  char buffer[7];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view lowered(buffer, text.size());
   for (const Entry& entry : kMethods) {
     if (entry.text == lowered) return entry.method;
   }
   return RequestMethod::kOther;
 }
 
-Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
-                                                std::string_view request_type,
-                                                std::string_view method) {
-  std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url(url);
-  if (!parsed) return RequestError::kNoHost;
-  const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
+namespace {
 
-  const std::optional<url_parser::ParsedUrl> source = url_parser::parse_url(source_url);
-  bool third_party = true;
-  std::optional<std::string_view> source_hostname;
-  if (source) {
-    third_party = source->domain() != parsed->domain();
-    source_hostname = source->hostname();
-  }
-
-  const std::string scheme(parsed->scheme());
-  const std::string hostname(parsed->hostname());
-  return from_detailed_parameters(request_type, std::move(parsed->url), scheme, hostname,
-                                  source_hostname, third_party, std::string(url), parsed_method);
-}
-
-Request Request::from_detailed_parameters(std::string_view request_type, std::string url,
-                                          std::string_view scheme, std::string_view hostname,
-                                          std::optional<std::string_view> source_hostname,
-                                          bool third_party, std::string raw_url,
-                                          std::optional<RequestMethod> method) {
-  Request request;
+// Everything but `url` and `raw_url`, from views that may point into the
+// text that becomes `url` (so the caller moves it in afterwards).
+void fill_request(Request& request, std::string_view request_type, std::string_view url,
+                  std::string_view scheme, std::string_view hostname,
+                  std::optional<std::string_view> source_hostname, bool third_party,
+                  std::optional<RequestMethod> method) {
   if (scheme == "http") {
     request.is_http = true;
     request.is_supported = true;
@@ -108,16 +94,50 @@ Request Request::from_detailed_parameters(std::string_view request_type, std::st
   }
   request.hostname = std::string(hostname);
   request.lowercase_url = ascii_lowercase(url);
-  request.url = std::move(url);
 
   utils::TokenBuffer buffer;
   utils::fast_tokenizer_no_regex(request.lowercase_url, false, false, buffer);
   buffer.push(0);
   request.tokens.assign(buffer.begin(), buffer.end());
 
-  request.raw_url = std::move(raw_url);
   request.is_third_party = third_party;
   request.method = method;
+}
+
+}  // namespace
+
+Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
+                                                std::string_view request_type,
+                                                std::string_view method) {
+  std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url(url);
+  if (!parsed) return RequestError::kNoHost;
+  const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
+
+  const std::optional<url_parser::ParsedUrl> source = url_parser::parse_url(source_url);
+  bool third_party = true;
+  std::optional<std::string_view> source_hostname;
+  if (source) {
+    third_party = source->domain() != parsed->domain();
+    source_hostname = source->hostname();
+  }
+
+  Request request;
+  fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
+               source_hostname, third_party, parsed_method);
+  request.url = std::move(parsed->url);
+  request.raw_url = std::string(url);
+  return request;
+}
+
+Request Request::from_detailed_parameters(std::string_view request_type, std::string url,
+                                          std::string_view scheme, std::string_view hostname,
+                                          std::optional<std::string_view> source_hostname,
+                                          bool third_party, std::string raw_url,
+                                          std::optional<RequestMethod> method) {
+  Request request;
+  fill_request(request, request_type, url, scheme, hostname, source_hostname, third_party, method);
+  request.url = std::move(url);
+  request.raw_url = std::move(raw_url);
   return request;
 }
 
@@ -125,8 +145,10 @@ namespace request {
 
 std::optional<std::vector<std::uint64_t>> hostname_hashes_from_labels(std::string_view host) {
   if (host.empty()) return std::nullopt;
+  std::size_t labels = 1;
+  for (std::size_t i = 0; i + 1 < host.size(); ++i) labels += host[i] == '.' ? 1 : 0;
   std::vector<std::uint64_t> hashes;
-  hashes.reserve(4);
+  hashes.reserve(labels);
   hashes.push_back(seahash(host));
   for (std::size_t i = 0; i + 1 < host.size(); ++i) {
     if (host[i] == '.') hashes.push_back(seahash(host.substr(i + 1)));

@@ -4,6 +4,8 @@
 #include <unicode/bytestream.h>
 #include <unicode/utypes.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -35,10 +37,37 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// A-Z lowered in all eight bytes of a word at once: a byte's high bit in
+// `upper` is set when the byte is below 0x80 and its value lies in 'A'..'Z'
+// (the additions cannot carry across bytes), and 0x80 >> 2 is the 0x20 that
+// lowers a letter.
+std::uint64_t lower_word(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t low_bits = word & ~kHigh;
+  const std::uint64_t at_least_a = low_bits + kOnes * (0x80 - 'A');
+  const std::uint64_t past_z = low_bits + kOnes * (0x80 - 'Z' - 1);
+  const std::uint64_t upper = at_least_a & ~past_z & ~word & kHigh;
+  return word | (upper >> 2);
+}
+
+}  // namespace
+
 std::string ascii_lowercase(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  char* bytes = out.data();
+  const std::size_t size = out.size();
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    word = lower_word(word);
+    std::memcpy(bytes + i, &word, sizeof word);
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
   }
   return out;
 }

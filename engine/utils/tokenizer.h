@@ -31,7 +31,9 @@ class TokenBuffer {
   const std::uint64_t* end() const { return entries_.data() + size_; }
 
  private:
-  std::array<std::uint64_t, kCapacity> entries_{};
+  // Left uninitialised: only the first size_ entries are ever read, and
+  // zeroing 2 KiB for every request cost more than filling it.
+  std::array<std::uint64_t, kCapacity> entries_;
   std::size_t size_ = 0;
 };
 

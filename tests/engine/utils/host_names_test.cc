@@ -31,6 +31,26 @@ TEST(HostToAscii, Table) {
   }
 }
 
+TEST(AsciiLowercase, EveryByteAtEveryPositionOfAWord) {
+  // The lowering works on eight bytes at once and then byte by byte; each
+  // byte value goes through every position of both, next to neighbours that
+  // sit at the edges of 'A'-'Z' and of ASCII.
+  const std::string neighbours = "@AZ[\x7F\x80\xC1\xDA";
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    const char lowered = value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32) : c;
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, neighbours[(at + value) % neighbours.size()]);
+      text[at] = c;
+      std::string expected;
+      for (const char t : text) expected.push_back(t >= 'A' && t <= 'Z' ? static_cast<char>(t + 32) : t);
+      ASSERT_EQ(expected[at], lowered);
+      ASSERT_EQ(ascii_lowercase(text), expected) << "byte " << value << " at " << at;
+    }
+  }
+  EXPECT_EQ(ascii_lowercase(""), "");
+}
+
 TEST(RegistrableDomain, Table) {
   struct Case {
     const char* host;
