@@ -1,13 +1,43 @@
 #include "engine/url_parser/parser.h"
 
+#include <array>
+#include <cstdint>
+
 #include "engine/utils/idna.h"
 
 namespace tirn::url_parser {
 namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// What a byte means to the scans below, one table look-up per byte.
+enum ByteFlag : std::uint8_t {
+  kSchemeByte = 1,       // A-Z a-z 0-9 + - .
+  kEndsAuthority = 2,    // '/', '?', '#'
+  kBackslash = 4,        // ends the authority of a special scheme
+  kHostSyntax = 8,       // ':', '[', ']', '@'
+  kNotPlain = 16,        // tab, newline, or a byte past ASCII
+};
+
+constexpr std::array<std::uint8_t, 256> kByteFlags = [] {
+  std::array<std::uint8_t, 256> flags{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') flags[c] |= kSchemeByte;
+    if (c == '/' || c == '?' || c == '#') flags[c] |= kEndsAuthority;
+    if (c == '\\') flags[c] |= kBackslash;
+    if (c == ':' || c == '[' || c == ']' || c == '@') flags[c] |= kHostSyntax;
+    if (c == '\t' || c == '\n' || c == '\r' || c >= 0x80) flags[c] |= kNotPlain;
+  }
+  return flags;
+}();
+
+void lower_in_place(char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
+  }
+}
 
 bool in_userinfo_encode_set(unsigned char c) {
   if (c <= 0x1F || c >= 0x7F) return true;  // controls, DEL and every non-ASCII byte
@@ -39,40 +69,56 @@ class Parser {
   bool after_double_slash(std::string_view rest, std::size_t& host_start, std::size_t& host_end) {
     url_.append("//");
 
-    // The last '@' before the path ends the user information.
-    std::size_t authority_end = 0;
-    while (authority_end < rest.size() && !ends_authority(rest[authority_end])) ++authority_end;
-    const std::size_t at = rest.substr(0, authority_end).rfind('@');
-    if (at != std::string_view::npos) {
-      if (at > 0) write_userinfo(rest.substr(0, at));
-      rest.remove_prefix(at + 1);
-    }
-
-    // The host runs to ':' outside brackets, or to the path, query or fragment.
+    // One pass over the authority (up to the path, query or fragment): the
+    // last '@' ends the user information; after it the host runs to the
+    // first ':' outside brackets, or to the end of the authority.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rest.data());
+    const std::uint8_t ends = special_ ? kEndsAuthority | kBackslash : kEndsAuthority;
+    std::size_t at = std::string_view::npos;
+    std::size_t host_begin = 0;
+    std::size_t colon = std::string_view::npos;
     bool in_brackets = false;
     bool plain = true;  // no tab or newline, no byte past ASCII
-    std::size_t i = 0;
-    for (; i < rest.size(); ++i) {
-      const char c = rest[i];
-      if (c == ':' && !in_brackets) break;
-      if (ends_authority(c)) break;
-      if (c == '[') in_brackets = true;
-      if (c == ']') in_brackets = false;
-      if (is_tab_or_newline(c) || static_cast<unsigned char>(c) >= 0x80) plain = false;
+    std::size_t k = 0;
+    for (; k < rest.size(); ++k) {
+      const std::uint8_t flags = kByteFlags[bytes[k]];
+      if ((flags & (ends | kHostSyntax | kNotPlain)) == 0) continue;
+      if (flags & ends) break;
+      const char c = static_cast<char>(bytes[k]);
+      if (c == '@') {
+        at = k;
+        host_begin = k + 1;
+        colon = std::string_view::npos;
+        in_brackets = false;
+        plain = true;
+        continue;
+      }
+      if (colon != std::string_view::npos) continue;  // past the host: only '@' matters
+      if (c == ':') {
+        if (!in_brackets) colon = k;
+      } else if (c == '[') {
+        in_brackets = true;
+      } else if (c == ']') {
+        in_brackets = false;
+      } else {
+        plain = false;
+      }
     }
+    if (at != std::string_view::npos && at > 0) write_userinfo(rest.substr(0, at));
+    const std::size_t host_end_in_rest = colon != std::string_view::npos ? colon : k;
+    const std::string_view host_text = rest.substr(host_begin, host_end_in_rest - host_begin);
+    rest.remove_prefix(host_end_in_rest);
 
     // Hosts compare case-insensitively, so they are written lower-case (a
     // non-ASCII host in its IDNA ASCII form, which is lower-case too). The
     // ASCII form of a plain ASCII host is the host lowered, written in place.
     host_start = url_.size();
     if (plain) {
-      url_.append(rest.substr(0, i));
-      for (std::size_t k = host_start; k < url_.size(); ++k) {
-        if (url_[k] >= 'A' && url_[k] <= 'Z') url_[k] = static_cast<char>(url_[k] - 'A' + 'a');
-      }
+      url_.append(host_text);
+      lower_in_place(url_.data() + host_start, host_text.size());
     } else {
       std::string host;
-      for (const char c : rest.substr(0, i)) {
+      for (const char c : host_text) {
         if (!is_tab_or_newline(c)) host.push_back(c);
       }
       std::optional<std::string> ascii = host_to_ascii(host);
@@ -80,13 +126,11 @@ class Parser {
       url_.append(*ascii);
     }
     host_end = url_.size();
-    url_.append(rest.substr(i));
+    url_.append(rest);
     return true;
   }
 
  private:
-  bool ends_authority(char c) const { return c == '/' || c == '?' || c == '#' || (special_ && c == '\\'); }
-
   void write_userinfo(std::string_view userinfo) {
     std::string cleaned;
     cleaned.reserve(userinfo.size());
@@ -134,20 +178,13 @@ std::optional<Hostname> Hostname::parse(std::string_view input) {
   Hostname result;
   std::string& url = result.serialization;
   url.reserve(input.size() + 8);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
   std::size_t i = 0;
-  for (;; ++i) {
-    if (i == input.size()) return std::nullopt;  // no ':'
-    const char c = input[i];
-    if (c == ':') break;
-    if (is_ascii_letter(c)) {
-      url.push_back(static_cast<char>(c | 0x20));
-    } else if (is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-      url.push_back(c);
-    } else {
-      return std::nullopt;
-    }
-  }
-  result.scheme_end = url.size();
+  while (i < input.size() && (kByteFlags[bytes[i]] & kSchemeByte) != 0) ++i;
+  if (i == input.size() || input[i] != ':') return std::nullopt;  // no ':', or a byte not allowed
+  url.append(input.substr(0, i));
+  lower_in_place(url.data(), i);
+  result.scheme_end = i;
   url.push_back(':');
   std::string_view rest = input.substr(i + 1);
 

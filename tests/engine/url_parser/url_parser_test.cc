@@ -57,6 +57,11 @@ TEST(ParseUrl, Normalisation) {
        "host.example"},
       {"not special backslash is host", "foo://a\\b/", "foo://a\\b/", "a\\b", "a\\b"},
       {"query ends host", "http://a.example?x", "http://a.example?x", "a.example", "a.example"},
+      {"port colon before the last at", "http://a:b@c:d@e.example:81/", "http://a:b%40c%3Ad@e.example:81/",
+       "e.example", "e.example"},
+      {"bracket in user information", "http://[x@Y]/", "http://%5Bx@y]/", "y]", "y]"},
+      {"backslash ends a special authority", "http://u@A.example\\v@w/", "http://u@a.example\\v@w/",
+       "a.example", "a.example"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
