@@ -33,12 +33,6 @@ constexpr std::array<std::uint8_t, 256> kByteFlags = [] {
   return flags;
 }();
 
-void lower_in_place(char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
-  }
-}
-
 bool in_userinfo_encode_set(unsigned char c) {
   if (c <= 0x1F || c >= 0x7F) return true;  // controls, DEL and every non-ASCII byte
   switch (c) {
@@ -115,7 +109,7 @@ class Parser {
     host_start = url_.size();
     if (plain) {
       url_.append(host_text);
-      lower_in_place(url_.data() + host_start, host_text.size());
+      ascii_lowercase_in_place(url_.data() + host_start, host_text.size());
     } else {
       std::string host;
       for (const char c : host_text) {
@@ -183,7 +177,7 @@ std::optional<Hostname> Hostname::parse(std::string_view input) {
   while (i < input.size() && (kByteFlags[bytes[i]] & kSchemeByte) != 0) ++i;
   if (i == input.size() || input[i] != ':') return std::nullopt;  // no ':', or a byte not allowed
   url.append(input.substr(0, i));
-  lower_in_place(url.data(), i);
+  ascii_lowercase_in_place(url.data(), i);
   result.scheme_end = i;
   url.push_back(':');
   std::string_view rest = input.substr(i + 1);

@@ -55,10 +55,7 @@ std::uint64_t lower_word(std::uint64_t word) {
 
 }  // namespace
 
-std::string ascii_lowercase(std::string_view text) {
-  std::string out(text);
-  char* bytes = out.data();
-  const std::size_t size = out.size();
+void ascii_lowercase_in_place(char* bytes, std::size_t size) {
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
@@ -69,6 +66,11 @@ std::string ascii_lowercase(std::string_view text) {
   for (; i < size; ++i) {
     if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
   }
+}
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string out(text);
+  ascii_lowercase_in_place(out.data(), out.size());
   return out;
 }
 

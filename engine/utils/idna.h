@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,8 @@ bool is_ascii(std::string_view text);
 
 // Copy of `text` with 'A'-'Z' lowered and every other byte unchanged.
 std::string ascii_lowercase(std::string_view text);
+
+// The same lowering over `size` bytes at `bytes`, in place.
+void ascii_lowercase_in_place(char* bytes, std::size_t size);
 
 }  // namespace tirn
