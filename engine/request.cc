@@ -4,6 +4,7 @@
 
 #include "engine/url_parser/url_parser.h"
 #include "engine/utils/idna.h"
+#include "engine/utils/public_suffix.h"
 #include "engine/utils/seahash.h"
 #include "engine/utils/tokenizer.h"
 
@@ -90,7 +91,9 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
 
   request.hostname_hashes = request::hostname_hashes_from_labels(hostname);
   if (source_hostname) {
-    request.source_hostname_hashes = request::hostname_hashes_from_labels(*source_hostname);
+    request.source_hostname_hashes = *source_hostname == hostname
+                                         ? request.hostname_hashes
+                                         : request::hostname_hashes_from_labels(*source_hostname);
   }
   request.hostname = std::string(hostname);
   request.lowercase_url = ascii_lowercase(url);
@@ -109,16 +112,21 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
 Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
                                                 std::string_view request_type,
                                                 std::string_view method) {
-  std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url(url);
+  std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url_unresolved(url, false);
   if (!parsed) return RequestError::kNoHost;
   const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
 
-  const std::optional<url_parser::ParsedUrl> source = url_parser::parse_url(source_url);
+  // Of the source address only the host counts. The registrable domains are
+  // looked up only for different hosts: the same host has the same domain.
+  const std::optional<url_parser::ParsedUrl> source =
+      url_parser::parse_url_unresolved(source_url, true);
   bool third_party = true;
   std::optional<std::string_view> source_hostname;
   if (source) {
-    third_party = source->domain() != parsed->domain();
+    const std::string_view host = parsed->hostname();
     source_hostname = source->hostname();
+    third_party = *source_hostname != host &&
+                  registrable_domain(*source_hostname) != registrable_domain(host);
   }
 
   Request request;

@@ -58,7 +58,8 @@ void append_percent_encoded(std::string& out, unsigned char c) {
 // host cannot be converted.
 class Parser {
  public:
-  Parser(std::string& url, bool special) : url_(url), special_(special) {}
+  Parser(std::string& url, bool special, bool host_only)
+      : url_(url), special_(special), host_only_(host_only) {}
 
   bool after_double_slash(std::string_view rest, std::size_t& host_start, std::size_t& host_end) {
     url_.append("//");
@@ -98,7 +99,7 @@ class Parser {
         plain = false;
       }
     }
-    if (at != std::string_view::npos && at > 0) write_userinfo(rest.substr(0, at));
+    if (at != std::string_view::npos && at > 0 && !host_only_) write_userinfo(rest.substr(0, at));
     const std::size_t host_end_in_rest = colon != std::string_view::npos ? colon : k;
     const std::string_view host_text = rest.substr(host_begin, host_end_in_rest - host_begin);
     rest.remove_prefix(host_end_in_rest);
@@ -120,7 +121,7 @@ class Parser {
       url_.append(*ascii);
     }
     host_end = url_.size();
-    url_.append(rest);
+    if (!host_only_) url_.append(rest);
     return true;
   }
 
@@ -151,6 +152,7 @@ class Parser {
 
   std::string& url_;
   bool special_;
+  bool host_only_;
 };
 
 }  // namespace
@@ -164,14 +166,18 @@ SchemeKind scheme_kind(std::string_view lowered_scheme) {
   return SchemeKind::kNotSpecial;
 }
 
-std::optional<Hostname> Hostname::parse(std::string_view input) {
+std::optional<Hostname> Hostname::parse(std::string_view input) { return parse(input, false); }
+
+std::optional<Hostname> Hostname::parse_host(std::string_view input) { return parse(input, true); }
+
+std::optional<Hostname> Hostname::parse(std::string_view input, bool host_only) {
   while (!input.empty() && c0_control_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && c0_control_or_space(input.back())) input.remove_suffix(1);
   if (input.empty() || !is_ascii_letter(input.front())) return std::nullopt;
 
   Hostname result;
   std::string& url = result.serialization;
-  url.reserve(input.size() + 8);
+  if (!host_only) url.reserve(input.size() + 8);
   const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
   std::size_t i = 0;
   while (i < input.size() && (kByteFlags[bytes[i]] & kSchemeByte) != 0) ++i;
@@ -191,11 +197,11 @@ std::optional<Hostname> Hostname::parse(std::string_view input) {
   } else {
     // No authority: "data:", "about:", "mailto:" and the like have no host.
     result.host_start = result.host_end = url.size();
-    url.append(rest);
+    if (!host_only) url.append(rest);
     return result;
   }
 
-  Parser parser(url, kind == SchemeKind::kSpecial);
+  Parser parser(url, kind == SchemeKind::kSpecial, host_only);
   if (!parser.after_double_slash(rest, result.host_start, result.host_end)) return std::nullopt;
   return result;
 }

@@ -38,6 +38,14 @@ struct Hostname {
   // is not an ASCII letter; a character outside [A-Za-z0-9+.-] before the
   // first ':'; no ':'; the scheme "file"; a non-ASCII host that IDNA refuses.
   static std::optional<Hostname> parse(std::string_view input);
+
+  // parse() with the same success and the same scheme and host, but
+  // `serialization` ends after the host (no user information, port, path,
+  // query or fragment): for addresses of which only the host is wanted.
+  static std::optional<Hostname> parse_host(std::string_view input);
+
+ private:
+  static std::optional<Hostname> parse(std::string_view input, bool host_only);
 };
 
 }  // namespace tirn::url_parser

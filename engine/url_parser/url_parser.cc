@@ -15,8 +15,8 @@ constexpr std::size_t kMaxHostLength = 253;
 
 }  // namespace
 
-std::optional<ParsedUrl> parse_url(std::string_view text) {
-  std::optional<Hostname> parsed = Hostname::parse(text);
+std::optional<ParsedUrl> parse_url_unresolved(std::string_view text, bool host_only) {
+  std::optional<Hostname> parsed = host_only ? Hostname::parse_host(text) : Hostname::parse(text);
   if (!parsed || parsed->host_start >= parsed->host_end) return std::nullopt;
   // One trailing dot is allowed on top of the longest name.
   if (parsed->host_end - parsed->host_start > kMaxHostLength + 1) return std::nullopt;
@@ -26,10 +26,15 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
   url.scheme_end = parsed->scheme_end;
   url.host_start = parsed->host_start;
   url.host_end = parsed->host_end;
-  const std::size_t host_length = url.host_end - url.host_start;
+  url.domain_start = 0;
+  url.domain_end = url.host_end - url.host_start;
+  return url;
+}
+
+std::optional<ParsedUrl> parse_url(std::string_view text) {
+  std::optional<ParsedUrl> url = parse_url_unresolved(text, false);
   // A name the lookup refuses (an IP address, say) is its own domain.
-  url.domain_start = split_registrable_domain(url.hostname()).domain_start;
-  url.domain_end = host_length;
+  if (url) url->domain_start = split_registrable_domain(url->hostname()).domain_start;
   return url;
 }
 

@@ -34,4 +34,10 @@ struct ParsedUrl {
 // "about:blank", "data:...", "mailto:...").
 std::optional<ParsedUrl> parse_url(std::string_view text);
 
+// parse_url without the registrable-domain look-up, for callers that need
+// the domain only now and then (registrable_domain() of the host gives it):
+// domain() is the whole host. With `host_only`, `url` ends after the host.
+// Succeeds and fails exactly as parse_url does, with the same host.
+std::optional<ParsedUrl> parse_url_unresolved(std::string_view text, bool host_only);
+
 }  // namespace tirn::url_parser
