@@ -72,6 +72,15 @@ TEST(ParseUrl, Normalisation) {
     EXPECT_EQ(parsed->domain(), c.domain);
     EXPECT_EQ(parsed->scheme(), c.url.substr(0, c.url.find(':')));
     EXPECT_LT(parsed->host_start, parsed->host_end);
+
+    // Parsed up to the host only: the same scheme and host, nothing after it,
+    // and no domain look-up.
+    const std::optional<ParsedUrl> host_only = parse_url_unresolved(c.input, true);
+    ASSERT_TRUE(host_only.has_value());
+    EXPECT_EQ(host_only->url, std::string(parsed->scheme()) + "://" + c.hostname);
+    EXPECT_EQ(host_only->hostname(), c.hostname);
+    EXPECT_EQ(host_only->domain(), c.hostname);
+    EXPECT_EQ(parse_url_unresolved(c.input, false)->url, c.url);
   }
 }
 
@@ -84,6 +93,7 @@ TEST(ParseUrl, Refusals) {
   for (const char* input : cases) {
     SCOPED_TRACE(input);
     EXPECT_FALSE(parse_url(input).has_value());
+    EXPECT_FALSE(parse_url_unresolved(input, true).has_value());
   }
 }
 
