@@ -95,8 +95,7 @@ PLATFORM_HOSTS = {
     # The private browser's search engine, and another private engine whose
     # pages the list also cleans.
     "browser": [
-        "search.brave.com", "cdn.search.brave.com", "imgs.search.brave.com",
-        "tiles.search.brave.com", "duckduckgo.com", "html.duckduckgo.com",
+        "mojeek.com", "www.mojeek.com", "duckduckgo.com", "html.duckduckgo.com",
         "links.duckduckgo.com", "external-content.duckduckgo.com",
     ],
 }
@@ -141,11 +140,9 @@ PLATFORM_URLS = [
     "https://preview.redd.it/photo.png?width=640",
     "https://www.redditstatic.com/shreddit/en-US/main.js",
     "https://styles.redditmedia.com/t5_1/styles/icon.png",
-    "https://search.brave.com/",
-    "https://search.brave.com/search?q=weather&source=web",
-    "https://search.brave.com/api/suggest?q=weather",
-    "https://cdn.search.brave.com/serp/v2/_app/immutable/entry/start.js",
-    "https://imgs.search.brave.com/abc/rs:fit:32:32:1/g:ce/aHR0cHM6Ly9leGFtcGxl.jpg",
+    "https://www.mojeek.com/",
+    "https://www.mojeek.com/search?q=weather",
+    "https://www.mojeek.com/search?q=weather&fmt=images",
     "https://duckduckgo.com/",
     "https://duckduckgo.com/?q=weather",
     "https://links.duckduckgo.com/d.js?q=weather",

@@ -138,10 +138,11 @@ COSMETIC = [
     (MX2, ".ad-container"),
     (MX2, ".adsbygoogle-wrapper"),
     (MX2, ".banner-ad"),
-    # Search: the private browser's engine, and another private engine
-    ("search.brave.com", ".sponsored-unit_wrapper"),
-    ("search.brave.com", "#shopping"),
-    ("search.brave.com,thesportsrush.com", '[data-type="ad"]'),
+    # Search: the source lists hold no rules for the private browser's own
+    # engine, so these clean two other private engines
+    ("startpage.com", ".a-bg-result"),
+    ("startpage.com", ".pa-bg"),
+    (DDG2, ".module--carousel-products"),
     (DDG2, ".highlight_sponsored"),
     (DDG2, '[data-layout="ad"]'),
     # Everywhere

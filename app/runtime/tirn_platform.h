@@ -57,8 +57,8 @@ struct TirnPlatform {
 };
 
 // Fixed addresses the catalog falls back to.
-inline constexpr const char kSearchHomeURL[] = "https://search.brave.com/";
-inline constexpr const char kSearchQueryPrefix[] = "https://search.brave.com/search?q=";
+inline constexpr const char kSearchHomeURL[] = "https://www.mojeek.com/";
+inline constexpr const char kSearchQueryPrefix[] = "https://www.mojeek.com/search?q=";
 
 }  // namespace tirn::runtime
 

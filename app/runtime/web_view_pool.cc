@@ -22,7 +22,7 @@ constexpr const char* kPreconnectHosts[] = {
     "www.facebook.com",     "static.xx.fbcdn.net",  "x.com",
     "abs.twimg.com",        "video.twimg.com",      "api.x.com",
     "www.reddit.com",       "v.redd.it",            "gql.reddit.com",
-    "web.telegram.org",     "accounts.google.com",  "search.brave.com",
+    "web.telegram.org",     "accounts.google.com",  "www.mojeek.com",  
     "fonts.gstatic.com",
 };
 static_assert(std::size(kPreconnectHosts) == 22);

@@ -170,8 +170,8 @@ TEST(TirnEngineHosts, BuiltInListLeavesThePlatformsLoading) {
       "static.cdninstagram.com", "m.facebook.com", "static.xx.fbcdn.net", "web.telegram.org",
       "telegram.org", "x.com", "twitter.com", "api.x.com", "pbs.twimg.com", "video.twimg.com",
       "abs.twimg.com", "www.reddit.com", "i.redd.it", "v.redd.it", "preview.redd.it",
-      "www.redditstatic.com", "styles.redditmedia.com", "search.brave.com",
-      "imgs.search.brave.com"};
+      "www.redditstatic.com", "styles.redditmedia.com", "www.mojeek.com",
+      "mojeek.com"};
   TirnEngine plain = TirnEngine::create(std::nullopt);
   for (const char* host : hosts) {
     SCOPED_TRACE(host);

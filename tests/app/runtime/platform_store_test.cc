@@ -24,14 +24,14 @@ TEST(PlatformStoreTest, NormalizeURLReadsTypedText) {
       {"example.com", "https://example.com"},
       {"  https://example.com/a?b=1  \n", "https://example.com/a?b=1"},
       {"http://example.com", "http://example.com"},
-      {"cat videos", "https://search.brave.com/search?q=cat%20videos"},
-      {"example.com and more", "https://search.brave.com/search?q=example.com%20and%20more"},
+      {"cat videos", "https://www.mojeek.com/search?q=cat%20videos"},
+      {"example.com and more", "https://www.mojeek.com/search?q=example.com%20and%20more"},
       {"HTTPS://example.com", "https://HTTPS://example.com"},
-      {"a&b=c+d/e?f", "https://search.brave.com/search?q=a&b=c+d/e?f"},
-      {"caf\xC3\xA9", "https://search.brave.com/search?q=caf%C3%A9"},
-      {"", "https://search.brave.com/search?q="},
-      {"\xff\xfe", "https://search.brave.com/search?q="},
-      {"https://exa mple.com", "https://search.brave.com/search?q=https://exa%20mple.com"},
+      {"a&b=c+d/e?f", "https://www.mojeek.com/search?q=a&b=c+d/e?f"},
+      {"caf\xC3\xA9", "https://www.mojeek.com/search?q=caf%C3%A9"},
+      {"", "https://www.mojeek.com/search?q="},
+      {"\xff\xfe", "https://www.mojeek.com/search?q="},
+      {"https://exa mple.com", "https://www.mojeek.com/search?q=https://exa%20mple.com"},
   };
   for (const auto& [typed, expected] : cases) {
     SCOPED_TRACE(typed);
