@@ -69,6 +69,19 @@ std::optional<RequestMethod> request_method_from_str(std::string_view text) {
 
 namespace {
 
+// Whether the two hosts have the same registrable domain, looking up as
+// little as the answer needs. A domain is a suffix of its host, so the same
+// host has the same domain, and a request host that does not end with the
+// source's domain cannot have it as its own. Only the remaining case looks
+// up the request host, which is the one that varies most between requests
+// (pages repeat their source host, and the look-up remembers recent names).
+bool same_registrable_domain(std::string_view host, std::string_view source_host) {
+  if (host == source_host) return true;
+  const std::string_view source_domain = registrable_domain(source_host);
+  if (!host.ends_with(source_domain)) return false;
+  return registrable_domain(host) == source_domain;
+}
+
 // Everything but `url` and `raw_url`, from views that may point into the
 // text that becomes `url` (so the caller moves it in afterwards).
 void fill_request(Request& request, std::string_view request_type, std::string_view url,
@@ -116,17 +129,14 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   if (!parsed) return RequestError::kNoHost;
   const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
 
-  // Of the source address only the host counts. The registrable domains are
-  // looked up only for different hosts: the same host has the same domain.
+  // Of the source address only the host counts.
   const std::optional<url_parser::ParsedUrl> source =
       url_parser::parse_url_unresolved(source_url, true);
   bool third_party = true;
   std::optional<std::string_view> source_hostname;
   if (source) {
-    const std::string_view host = parsed->hostname();
     source_hostname = source->hostname();
-    third_party = *source_hostname != host &&
-                  registrable_domain(*source_hostname) != registrable_domain(host);
+    third_party = !same_registrable_domain(parsed->hostname(), *source_hostname);
   }
 
   Request request;

@@ -163,6 +163,18 @@ TEST(Request, Party) {
       {"https://a.co.uk/", "https://b.co.uk/", true, true},
       {"http://192.168.0.1/", "http://192.168.0.2/", true, true},
       {"http://192.168.0.1/a", "http://192.168.0.1/b", false, true},
+      // Hosts that end with the source's domain, or are it, and hosts that
+      // only look as if they share it.
+      {"https://notexample.com/", "https://example.com/", true, true},
+      {"https://example.com/", "https://www.example.com/", false, true},
+      {"https://a.co.uk/", "https://co.uk/", true, true},
+      {"https://x.github.io/", "https://y.github.io/", true, true},
+      {"https://github.io/", "https://y.github.io/", true, true},
+      {"https://www.example.com./", "https://example.com./", false, true},
+      {"https://www.example.com./", "https://example.com/", true, true},
+      {"http://10.0.0.1/", "http://0.0.1/", true, true},
+      {"http://a.b.localhost/", "http://c.b.localhost/", false, true},
+      {"http://a.localhost/", "http://localhost/", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " from " + c.source);
