@@ -125,19 +125,16 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
 Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
                                                 std::string_view request_type,
                                                 std::string_view method) {
-  std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url_unresolved(url, false);
+  std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url_unresolved(url);
   if (!parsed) return RequestError::kNoHost;
   const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
 
   // Of the source address only the host counts.
-  const std::optional<url_parser::ParsedUrl> source =
-      url_parser::parse_url_unresolved(source_url, true);
-  bool third_party = true;
-  std::optional<std::string_view> source_hostname;
-  if (source) {
-    source_hostname = source->hostname();
-    third_party = !same_registrable_domain(parsed->hostname(), *source_hostname);
-  }
+  std::string source_storage;
+  const std::optional<std::string_view> source_hostname =
+      url_parser::parse_url_host(source_url, source_storage);
+  const bool third_party =
+      !source_hostname || !same_registrable_domain(parsed->hostname(), *source_hostname);
 
   Request request;
   fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),

@@ -58,8 +58,11 @@ void append_percent_encoded(std::string& out, unsigned char c) {
 // host cannot be converted.
 class Parser {
  public:
-  Parser(std::string& url, bool special, bool host_only)
-      : url_(url), special_(special), host_only_(host_only) {}
+  // With `host_view`, only the host is wanted: no user information and
+  // nothing after the host is written, and a host already in normal form is
+  // not written either but left in *host_view as a view into the input.
+  Parser(std::string& url, bool special, std::string_view* host_view)
+      : url_(url), special_(special), host_view_(host_view) {}
 
   bool after_double_slash(std::string_view rest, std::size_t& host_start, std::size_t& host_end) {
     url_.append("//");
@@ -99,7 +102,9 @@ class Parser {
         plain = false;
       }
     }
-    if (at != std::string_view::npos && at > 0 && !host_only_) write_userinfo(rest.substr(0, at));
+    if (at != std::string_view::npos && at > 0 && host_view_ == nullptr) {
+      write_userinfo(rest.substr(0, at));
+    }
     const std::size_t host_end_in_rest = colon != std::string_view::npos ? colon : k;
     const std::string_view host_text = rest.substr(host_begin, host_end_in_rest - host_begin);
     rest.remove_prefix(host_end_in_rest);
@@ -108,6 +113,11 @@ class Parser {
     // non-ASCII host in its IDNA ASCII form, which is lower-case too). The
     // ASCII form of a plain ASCII host is the host lowered, written in place.
     host_start = url_.size();
+    if (plain && host_view_ != nullptr && !has_ascii_upper(host_text)) {
+      *host_view_ = host_text;
+      host_end = host_start;
+      return true;
+    }
     if (plain) {
       url_.append(host_text);
       ascii_lowercase_in_place(url_.data() + host_start, host_text.size());
@@ -121,7 +131,7 @@ class Parser {
       url_.append(*ascii);
     }
     host_end = url_.size();
-    if (!host_only_) url_.append(rest);
+    if (host_view_ == nullptr) url_.append(rest);
     return true;
   }
 
@@ -150,9 +160,16 @@ class Parser {
     if (url_.size() > before) url_.push_back('@');
   }
 
+  static bool has_ascii_upper(std::string_view text) {
+    for (const char c : text) {
+      if (c >= 'A' && c <= 'Z') return true;
+    }
+    return false;
+  }
+
   std::string& url_;
   bool special_;
-  bool host_only_;
+  std::string_view* host_view_;
 };
 
 }  // namespace
@@ -166,11 +183,19 @@ SchemeKind scheme_kind(std::string_view lowered_scheme) {
   return SchemeKind::kNotSpecial;
 }
 
-std::optional<Hostname> Hostname::parse(std::string_view input) { return parse(input, false); }
+std::optional<Hostname> Hostname::parse(std::string_view input) { return parse(input, nullptr); }
 
-std::optional<Hostname> Hostname::parse_host(std::string_view input) { return parse(input, true); }
+std::optional<std::string_view> Hostname::parse_host(std::string_view input, std::string& storage) {
+  std::string_view host_view;
+  std::optional<Hostname> parsed = parse(input, &host_view);
+  if (!parsed) return std::nullopt;
+  if (host_view.data() != nullptr) return host_view;
+  storage = std::move(parsed->serialization);
+  return std::string_view(storage).substr(parsed->host_start, parsed->host_end - parsed->host_start);
+}
 
-std::optional<Hostname> Hostname::parse(std::string_view input, bool host_only) {
+std::optional<Hostname> Hostname::parse(std::string_view input, std::string_view* host_view) {
+  const bool host_only = host_view != nullptr;
   while (!input.empty() && c0_control_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && c0_control_or_space(input.back())) input.remove_suffix(1);
   if (input.empty() || !is_ascii_letter(input.front())) return std::nullopt;
@@ -201,7 +226,7 @@ std::optional<Hostname> Hostname::parse(std::string_view input, bool host_only) 
     return result;
   }
 
-  Parser parser(url, kind == SchemeKind::kSpecial, host_only);
+  Parser parser(url, kind == SchemeKind::kSpecial, host_view);
   if (!parser.after_double_slash(rest, result.host_start, result.host_end)) return std::nullopt;
   return result;
 }

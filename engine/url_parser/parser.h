@@ -39,13 +39,14 @@ struct Hostname {
   // first ':'; no ':'; the scheme "file"; a non-ASCII host that IDNA refuses.
   static std::optional<Hostname> parse(std::string_view input);
 
-  // parse() with the same success and the same scheme and host, but
-  // `serialization` ends after the host (no user information, port, path,
-  // query or fragment): for addresses of which only the host is wanted.
-  static std::optional<Hostname> parse_host(std::string_view input);
+  // The host that parse() finds, without the rest of the normalised text:
+  // a view into `input` when the host is already in normal form (plain
+  // lower-case ASCII), else into `storage`, which it then holds. Empty for
+  // an address without a host; nullopt exactly where parse() fails.
+  static std::optional<std::string_view> parse_host(std::string_view input, std::string& storage);
 
  private:
-  static std::optional<Hostname> parse(std::string_view input, bool host_only);
+  static std::optional<Hostname> parse(std::string_view input, std::string_view* host_view);
 };
 
 }  // namespace tirn::url_parser

@@ -15,8 +15,8 @@ constexpr std::size_t kMaxHostLength = 253;
 
 }  // namespace
 
-std::optional<ParsedUrl> parse_url_unresolved(std::string_view text, bool host_only) {
-  std::optional<Hostname> parsed = host_only ? Hostname::parse_host(text) : Hostname::parse(text);
+std::optional<ParsedUrl> parse_url_unresolved(std::string_view text) {
+  std::optional<Hostname> parsed = Hostname::parse(text);
   if (!parsed || parsed->host_start >= parsed->host_end) return std::nullopt;
   // One trailing dot is allowed on top of the longest name.
   if (parsed->host_end - parsed->host_start > kMaxHostLength + 1) return std::nullopt;
@@ -32,10 +32,16 @@ std::optional<ParsedUrl> parse_url_unresolved(std::string_view text, bool host_o
 }
 
 std::optional<ParsedUrl> parse_url(std::string_view text) {
-  std::optional<ParsedUrl> url = parse_url_unresolved(text, false);
+  std::optional<ParsedUrl> url = parse_url_unresolved(text);
   // A name the lookup refuses (an IP address, say) is its own domain.
   if (url) url->domain_start = split_registrable_domain(url->hostname()).domain_start;
   return url;
+}
+
+std::optional<std::string_view> parse_url_host(std::string_view text, std::string& storage) {
+  const std::optional<std::string_view> host = Hostname::parse_host(text, storage);
+  if (!host || host->empty() || host->size() > kMaxHostLength + 1) return std::nullopt;
+  return host;
 }
 
 }  // namespace tirn::url_parser

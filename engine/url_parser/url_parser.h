@@ -36,8 +36,12 @@ std::optional<ParsedUrl> parse_url(std::string_view text);
 
 // parse_url without the registrable-domain look-up, for callers that need
 // the domain only now and then (registrable_domain() of the host gives it):
-// domain() is the whole host. With `host_only`, `url` ends after the host.
-// Succeeds and fails exactly as parse_url does, with the same host.
-std::optional<ParsedUrl> parse_url_unresolved(std::string_view text, bool host_only);
+// domain() is the whole host. Succeeds and fails exactly as parse_url does.
+std::optional<ParsedUrl> parse_url_unresolved(std::string_view text);
+
+// Only the host of parse_url(text), for addresses of which nothing else is
+// wanted; nullopt exactly where parse_url fails. The view points into
+// `text` when the host is already in normal form, else into `storage`.
+std::optional<std::string_view> parse_url_host(std::string_view text, std::string& storage);
 
 }  // namespace tirn::url_parser

@@ -73,14 +73,17 @@ TEST(ParseUrl, Normalisation) {
     EXPECT_EQ(parsed->scheme(), c.url.substr(0, c.url.find(':')));
     EXPECT_LT(parsed->host_start, parsed->host_end);
 
-    // Parsed up to the host only: the same scheme and host, nothing after it,
-    // and no domain look-up.
-    const std::optional<ParsedUrl> host_only = parse_url_unresolved(c.input, true);
-    ASSERT_TRUE(host_only.has_value());
-    EXPECT_EQ(host_only->url, std::string(parsed->scheme()) + "://" + c.hostname);
-    EXPECT_EQ(host_only->hostname(), c.hostname);
-    EXPECT_EQ(host_only->domain(), c.hostname);
-    EXPECT_EQ(parse_url_unresolved(c.input, false)->url, c.url);
+    // The host alone, without the rest of the text or the domain look-up.
+    std::string storage;
+    const std::optional<std::string_view> host = parse_url_host(c.input, storage);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_EQ(*host, c.hostname);
+    // A host already in normal form is not copied.
+    const bool in_input = host->data() >= c.input.data() &&
+                          host->data() + host->size() <= c.input.data() + c.input.size();
+    EXPECT_EQ(in_input, storage.empty());
+    EXPECT_EQ(parse_url_unresolved(c.input)->url, c.url);
+    EXPECT_EQ(parse_url_unresolved(c.input)->domain(), c.hostname);
   }
 }
 
@@ -93,7 +96,9 @@ TEST(ParseUrl, Refusals) {
   for (const char* input : cases) {
     SCOPED_TRACE(input);
     EXPECT_FALSE(parse_url(input).has_value());
-    EXPECT_FALSE(parse_url_unresolved(input, true).has_value());
+    std::string storage;
+    EXPECT_FALSE(parse_url_host(input, storage).has_value());
+    EXPECT_FALSE(parse_url_unresolved(input).has_value());
   }
 }
 
