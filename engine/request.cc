@@ -160,14 +160,29 @@ namespace request {
 
 std::optional<std::vector<std::uint64_t>> hostname_hashes_from_labels(std::string_view host) {
   if (host.empty()) return std::nullopt;
-  std::size_t labels = 1;
-  for (std::size_t i = 0; i + 1 < host.size(); ++i) labels += host[i] == '.' ? 1 : 0;
+  // Where each suffix starts, found in one pass; hosts of a parsed address
+  // have at most 127 dots, longer texts go on in the vector.
+  constexpr std::size_t kKept = 128;
+  std::size_t starts[kKept];
+  std::size_t count = 0;
   std::vector<std::uint64_t> hashes;
-  hashes.reserve(labels);
-  hashes.push_back(seahash(host));
   for (std::size_t i = 0; i + 1 < host.size(); ++i) {
-    if (host[i] == '.') hashes.push_back(seahash(host.substr(i + 1)));
+    if (host[i] != '.') continue;
+    if (count == kKept) {
+      if (hashes.empty()) {
+        hashes.reserve(count + 1 + 64);
+        hashes.push_back(seahash(host));
+        for (std::size_t k = 0; k < count; ++k) hashes.push_back(seahash(host.substr(starts[k])));
+      }
+      hashes.push_back(seahash(host.substr(i + 1)));
+      continue;
+    }
+    starts[count++] = i + 1;
   }
+  if (!hashes.empty()) return hashes;
+  hashes.reserve(count + 1);
+  hashes.push_back(seahash(host));
+  for (std::size_t k = 0; k < count; ++k) hashes.push_back(seahash(host.substr(starts[k])));
   return hashes;
 }
 

@@ -205,6 +205,16 @@ TEST(HostnameHashes, LabelSuffixes) {
   EXPECT_EQ(request::hostname_hashes_from_labels(".com"), seahashes({".com", "com"}));
   EXPECT_EQ(request::hostname_hashes_from_labels("localhost"), seahashes({"localhost"}));
   EXPECT_FALSE(request::hostname_hashes_from_labels("").has_value());
+
+  // Far more labels than any parsed host has: every suffix still comes, in order.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "l" + std::to_string(i) + ".";
+  many += "com";
+  std::vector<std::string> suffixes = {many};
+  for (std::size_t i = 0; i + 1 < many.size(); ++i) {
+    if (many[i] == '.') suffixes.push_back(many.substr(i + 1));
+  }
+  EXPECT_EQ(request::hostname_hashes_from_labels(many), seahashes(suffixes));
 }
 
 TEST(Request, HugeAddresses) {
