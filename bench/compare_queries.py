@@ -33,6 +33,10 @@ PEERS = [  # (name, runner, modes it answers)
     ("adguard", "query-adguard.mjs", ("cosmetic", "dns")),
     ("abp", "query-abp.mjs", ("cosmetic", "dns")),
 ]
+# Peers with no equivalent call: a row in the table says so.
+NO_CALL = {
+    "cosmetic": {"ubo": "none: the package holds only the static network engine"},
+}
 CALLS = {
     "dns": {"tirn": "tirn_should_block_dns_domain", "ghostery": "match(https://HOST/, other)",
             "ubo": "matchRequest(https://HOST/, other)", "adguard": "DnsEngine.match(HOST)",
@@ -87,7 +91,7 @@ def read_answers(mode, path, n):
     return rows if len(rows) == n else None
 
 
-def print_table(mode, results, peer_names, n):
+def print_table(mode, results, peer_names, n, missing=()):
     columns = [
         ("build ms", lambda r: r["parse_ms"], "%.0f"),
         ("memory MB", lambda r: r["memory_bytes"] / 1e6, "%.1f"),
@@ -108,6 +112,8 @@ def print_table(mode, results, peer_names, n):
             row.append((fmt % v) + (" (x%.2f)" % (v / best[title]) if best[title] else ""))
         row.append("%d (%.2f%%)" % (r["blocked_count"], 100.0 * r["blocked_count"] / max(1, n)))
         rows.append(row)
+    for name in missing:
+        rows.append([name, NO_CALL[mode][name]] + [""] * (len(header) - 2))
     widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
     line = "  ".join(h.ljust(w) for h, w in zip(header, widths))
     print(line)
@@ -118,21 +124,88 @@ def print_table(mode, results, peer_names, n):
           "this query needs; time per query of the one call named)")
 
 
-def selector_kind(selector):
+class ListRules:
+    """What the list texts say about a host or a selector, to name the cause
+    of a disagreement (a plain reading of the rule texts, not an engine)."""
+
+    def __init__(self, paths):
+        self.host_rules = collections.defaultdict(list)  # domain -> [rule text] of ||domain^... rules
+        self.generic = set()                             # selectors of ##rules for every site
+        self.site_domains = collections.defaultdict(set)  # selector -> domain parts of its site rules
+        for path in paths:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    self._add(line.strip())
+
+    def _add(self, line):
+        if not line or line.startswith(("!", "[")):
+            return
+        for mark in ("#@#", "#?#", "##"):
+            at = line.find(mark)
+            if at >= 0:
+                if mark == "#@#":
+                    return
+                domains, selector = line[:at], line[at + len(mark):]
+                if not domains:
+                    self.generic.add(selector)
+                else:
+                    self.site_domains[selector].update(d for d in domains.split(",") if d)
+                return
+        body = line[2:] if line.startswith("@@") else line
+        if not body.startswith("||"):
+            return
+        end = 2
+        while end < len(body) and (body[end].isalnum() or body[end] in ".-_"):
+            end += 1
+        rest = body[end:]
+        if rest in ("", "^", "|", "^|") or rest.startswith(("^$", "$")):
+            self.host_rules[body[2:end].lower()].append(line)
+
+    def rules_for_host(self, host):
+        labels = host.split(".")
+        found = []
+        for i in range(len(labels) - 1):
+            found.extend(self.host_rules.get(".".join(labels[i:]), ()))
+        return found
+
+    def dns_cause(self, host, blocks):
+        """Why an engine's host verdict differs from the majority's."""
+        rules = self.rules_for_host(host)
+        blocking = [r for r in rules if not r.startswith("@@")]
+        allowing = [r for r in rules if r.startswith("@@")]
+        if not blocks:
+            plain = [r for r in blocking if "$" not in r]
+            if plain:
+                return "misses a plain host rule", plain[0]
+            if blocking:
+                return "skips host rules with options ($third-party, $script, domain=...)", blocking[0]
+            return "no host rule: the others block by a pattern that matches https://HOST/", ""
+        if allowing:
+            return "blocks despite an exception rule", allowing[0]
+        return ("blocks by a host rule" if blocking else "blocks without a host rule"), (blocking or [""])[0]
+
+
+def selector_kind(selector, rules=None):
     if selector.startswith("+js(") or selector.startswith("//scriptlet("):
         return "scriptlet written as a hiding rule"
     if ":style(" in selector or "{" in selector:
-        return "style injection"
+        return "style rule"
     if any(m in selector for m in (":-abp-", ":has-text(", ":contains(", ":xpath(", ":upward(", ":remove(",
                                    ":matches-css", ":min-text-length(", ":watch-attr(", ":matches-path(",
                                    ":others(", ":matches-attr(", ":-abp-properties(")):
         return "procedural selector"
+    if rules is not None:
+        if selector in rules.generic:
+            return "selector of a generic rule as well (served to the page by some, to every page by others)"
+        domains = rules.site_domains.get(selector, ())
+        if domains and all(d.endswith(".*") for d in domains):
+            return "rule for site.* (any top-level domain)"
     if ":has(" in selector:
         return ":has() selector"
     return "plain selector"
 
 
-def agreement_dns(answers, present, hosts, examples):
+def agreement_dns(answers, present, hosts, examples, rules):
     n = len(hosts)
     names = list(answers)
     print()
@@ -161,12 +234,15 @@ def agreement_dns(answers, present, hosts, examples):
         print("  %-9s %s" % (name, "  ".join(cells)))
         groups = collections.defaultdict(list)
         for i in cases:
-            groups["blocks, majority does not" if answers[name][i] else "does not block, majority does"].append(i)
-        for title, ids in sorted(groups.items(), key=lambda kv: -len(kv[1])):
-            print("            %6d  %s: %s" % (len(ids), title, ", ".join(hosts[i] for i in ids[:examples])))
+            direction = "blocks, majority does not" if answers[name][i] else "does not block, majority does"
+            cause, rule = rules.dns_cause(hosts[i], bool(answers[name][i]))
+            groups[(direction, cause)].append((i, rule))
+        for (direction, cause), items in sorted(groups.items(), key=lambda kv: -len(kv[1])):
+            shown = ", ".join(hosts[i] + (" (%s)" % rule[:70] if rule else "") for i, rule in items[:examples])
+            print("            %6d  %s, %s: %s" % (len(items), direction, cause, shown))
 
 
-def agreement_cosmetic(answers, present, pages, examples):
+def agreement_cosmetic(answers, present, pages, examples, rules):
     n = len(pages)
     print()
     print("Agreement of page answers (own hiding selectors of each page)")
@@ -201,11 +277,28 @@ def agreement_cosmetic(answers, present, pages, examples):
                     agree += 1
                 else:
                     direction = "gives, majority does not" if mine else "does not give, majority does"
-                    groups[(direction, selector_kind(selector))].append((i, selector))
+                    groups[(direction, selector_kind(selector, rules))].append((i, selector))
         print("  %s: %.3f%% of %d pairs agree" % (name, 100.0 * agree / max(1, pairs), pairs))
         for (direction, kind), items in sorted(groups.items(), key=lambda kv: -len(kv[1]))[:8]:
             shown = "; ".join("%s on %s" % (s[:60], compare.host_of(pages[i])) for i, s in items[:examples])
             print("      %6d  %s, %s: %s" % (len(items), direction, kind, shown))
+
+
+COSMETIC_NOTES = """
+Why the page answers differ (what each call hands out as hiding selectors):
+  - tirn and ghostery give the generic selectors made of one class or id only for the
+    classes and ids a page reports, and no page reports any here: such a selector that a
+    site rule names too counts as the page's own for them, while adguard and abp give it
+    to every page (so it is in the blank page's answer and left out).
+  - tirn answers #?# rules and :-abp-has/:-abp-contains selectors as plain hiding
+    selectors (it checks no selector syntax); the peers hand those out apart (ghostery's
+    extended rules, adguard's extCss, abp's emulation filters), which are not read here.
+  - Style rules (selector {style}) are not hiding selectors in tirn's and adguard's
+    answers; ghostery's style sheet carries them and abp takes the whole line for a
+    selector, so both give them here.
+  - abp takes uBO's ##+js(...) scriptlet lines for hiding selectors and knows no site.*
+    rules, so it misses those pages' selectors.
+"""
 
 
 def main():
@@ -246,6 +339,7 @@ def main():
             wanted = []
 
     peer_dir = os.path.join(ROOT, "bench", "peers")
+    rules = None
     for mode in (("cosmetic", "dns") if args.mode == "both" else (args.mode,)):
         n = len(queries[mode])
         results, answers = {}, {}
@@ -285,12 +379,16 @@ def main():
             "Host-name check" if mode == "dns" else "Page cosmetic query", n,
             "hosts" if mode == "dns" else "pages", ", ".join(os.path.basename(x) for x in lists)))
         print()
-        print_table(mode, results, present, n)
+        missing = [p for p, _, modes in PEERS if p in wanted and mode not in modes and p in NO_CALL[mode]]
+        print_table(mode, results, present, n, missing)
+        if rules is None:
+            rules = ListRules([builtin] + lists)
         if len(answers) > 1:
             if mode == "dns":
-                agreement_dns(answers, present, queries[mode], args.examples)
+                agreement_dns(answers, present, queries[mode], args.examples, rules)
             else:
-                agreement_cosmetic(answers, present, queries[mode], args.examples)
+                agreement_cosmetic(answers, present, queries[mode], args.examples, rules)
+                print(COSMETIC_NOTES)
 
 
 if __name__ == "__main__":

@@ -7,10 +7,13 @@ import {
 import { run } from './query-runner.mjs';
 
 await run({
-  // Only the engine the mode asks: the DnsEngine for host names (its
-  // storage numbers the lists from 0), the Engine for pages.
+  // Only the engine the mode asks: the DnsEngine for host names, the Engine
+  // for pages. The DnsEngine gets the lists joined as one: given several
+  // lists it answers from the last one alone (with the built-in list,
+  // EasyList and EasyPrivacy it missed every EasyList-only host), and its
+  // storage cannot read back a list numbered 0.
   build: (texts, mode) => (mode === 'dns'
-    ? { dns: new DnsEngine(new RuleStorage(texts.map((content, i) => new StringRuleList(i, content)))) }
+    ? { dns: new DnsEngine(new RuleStorage([new StringRuleList(1, texts.join('\n'))])) }
     : { engine: Engine.createSync({ filters: texts.map((content, i) => ({ id: i + 1, content })) }) }),
   dns: (e, host) => {
     const result = e.dns.match(host);
