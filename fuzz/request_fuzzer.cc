@@ -4,6 +4,7 @@
 // and an accepted request must keep its invariants.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/request.h"
@@ -36,6 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
     (void)parsed->domain();
+  }
+  // The host-only parse and the parse without the domain look-up agree with
+  // the full one, for both addresses.
+  for (const std::string_view text : {url, source}) {
+    const auto full = tirn::url_parser::parse_url(text);
+    std::string storage;
+    const auto host = tirn::url_parser::parse_url_host(text, storage);
+    const auto unresolved = tirn::url_parser::parse_url_unresolved(text);
+    if (full.has_value() != host.has_value() || full.has_value() != unresolved.has_value()) {
+      __builtin_trap();
+    }
+    if (full && (*host != full->hostname() || unresolved->url != full->url)) __builtin_trap();
   }
 
   auto request = tirn::Request::create(url, source, type, method);
