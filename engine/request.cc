@@ -36,8 +36,13 @@ RequestType request_type_from_str(std::string_view text) {
       {"xhr", RequestType::kXmlhttprequest},
       {"xmlhttprequest", RequestType::kXmlhttprequest},
   };
+  if (text.empty()) return RequestType::kOther;
+  // Size and first byte first: most entries are passed over without a
+  // full comparison.
   for (const Entry& entry : kTypes) {
-    if (entry.text == text) return entry.type;
+    if (entry.text.size() == text.size() && entry.text[0] == text[0] && entry.text == text) {
+      return entry.type;
+    }
   }
   return RequestType::kOther;
 }
@@ -54,6 +59,7 @@ std::optional<RequestMethod> request_method_from_str(std::string_view text) {
       {"options", RequestMethod::kOptions}, {"patch", RequestMethod::kPatch},
       {"post", RequestMethod::kPost},       {"put", RequestMethod::kPut},
   };
+  if (text == "get") return RequestMethod::kGet;  // nearly every request
   if (text.size() > 7) return RequestMethod::kOther;  // longer than every known name
   char buffer[7];
   for (std::size_t i = 0; i < text.size(); ++i) {
