@@ -7,6 +7,7 @@
 // place always stays free for the terminating 0 that a request appends.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,17 @@ class TokenBuffer {
  public:
   static constexpr std::size_t kCapacity = 256;
   static constexpr std::size_t kTokenLimit = 255;  // the tokenizer stops here
+
+  TokenBuffer() = default;
+  // Copies take the entries in use only (the rest is never initialised).
+  TokenBuffer(const TokenBuffer& other) : size_(other.size_) {
+    std::copy_n(other.entries_.begin(), size_, entries_.begin());
+  }
+  TokenBuffer& operator=(const TokenBuffer& other) {
+    size_ = other.size_;
+    std::copy_n(other.entries_.begin(), size_, entries_.begin());
+    return *this;
+  }
 
   // Appends `token`; ignored when the buffer is full (kCapacity entries).
   void push(std::uint64_t token) {

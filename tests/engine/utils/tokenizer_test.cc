@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,14 @@ TEST(FastTokenizer, StopsAtTheTokenLimit) {
   for (int i = 0; i < 250; ++i) partly_full.push(1);
   fast_tokenizer_no_regex(text, false, false, partly_full);
   EXPECT_EQ(partly_full.size(), TokenBuffer::kTokenLimit);
+
+  // A copy holds the same entries, however the original was filled.
+  TokenBuffer copy = partly_full;
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), partly_full.begin(), partly_full.end()));
+  TokenBuffer assigned;
+  assigned.push(7);
+  assigned = buffer;
+  EXPECT_TRUE(std::equal(assigned.begin(), assigned.end(), buffer.begin(), buffer.end()));
 
   // Pushing beyond the capacity is ignored rather than written out of bounds.
   TokenBuffer full;
