@@ -1,6 +1,8 @@
 #include "engine/cosmetic_filter_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "engine/cosmetic_filter_utils.h"
@@ -47,10 +49,24 @@ std::vector<std::uint64_t> cosmetic_host_keys(std::string_view host) {
 CosmeticFilterCache::CosmeticFilterCache(std::shared_ptr<const FilterDataContext> context)
     : context_(std::move(context)) {
   if (context_ == nullptr) std::abort();
+  const fb::CosmeticFilters* tables = context_->root()->cosmetic_filters();
+  for_each_text(tables->misc_generic_selectors(),
+                [&](std::string_view selector) { generic_selectors_.push_back(selector); });
+  // The builder stores them sorted and unique already; a buffer written
+  // otherwise is put in order here, once, rather than on every query.
+  if (std::adjacent_find(generic_selectors_.begin(), generic_selectors_.end(),
+                         std::greater_equal<>()) != generic_selectors_.end()) {
+    std::sort(generic_selectors_.begin(), generic_selectors_.end());
+    generic_selectors_.erase(std::unique(generic_selectors_.begin(), generic_selectors_.end()),
+                             generic_selectors_.end());
+  }
 }
 
-UrlSpecificResources CosmeticFilterCache::hostname_cosmetic_resources(
-    const ResourceStorage& resources, std::string_view host, bool generichide) const {
+void CosmeticFilterCache::gather_host_rules(std::string_view host,
+                                            std::vector<std::string_view>& hides,
+                                            std::vector<std::string_view>& exceptions,
+                                            ScriptletPermissions& scripts,
+                                            std::unordered_set<std::string>* procedural) const {
   const fb::CosmeticFilters* tables = context_->root()->cosmetic_filters();
   const FlatMultiMapView<std::uint64_t, flatbuffers::String> hide_map(
       tables->hostname_hide_index(), tables->hostname_hide_values());
@@ -60,36 +76,32 @@ UrlSpecificResources CosmeticFilterCache::hostname_cosmetic_resources(
                                                         tables->hostname_values());
 
   const std::vector<std::uint64_t> keys = cosmetic_host_keys(host);
+  // Each key's specific rules, looked up once for both passes.
+  std::vector<const fb::HostnameSpecificRules*> rules_of_key(keys.size(), nullptr);
 
-  UrlSpecificResources answer;
-  std::unordered_set<std::string> hide;
-  ScriptletPermissions scripts;
-
-  for (const std::uint64_t key : keys) {
-    for (const flatbuffers::String* selector : hide_map.get(key)) hide.emplace(view(selector));
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::uint64_t key = keys[k];
+    for (const flatbuffers::String* selector : hide_map.get(key)) hides.push_back(view(selector));
     for (const flatbuffers::String* stored : script_map.get(key)) {
       const auto [permission, script] = cosmetic_filter_utils::decode_script_with_permission(view(stored));
       auto [it, inserted] = scripts.try_emplace(std::string(script), permission);
       if (!inserted) it->second.bits |= permission.bits;
     }
-    if (const fb::HostnameSpecificRules* rules = specific.get(key)) {
-      for_each_text(rules->procedural_action(),
-                    [&](std::string_view text) { answer.procedural_actions.emplace(text); });
+    rules_of_key[k] = specific.get(key);
+    if (rules_of_key[k] != nullptr && procedural != nullptr) {
+      for_each_text(rules_of_key[k]->procedural_action(),
+                    [&](std::string_view text) { procedural->emplace(text); });
     }
   }
 
   bool scripts_cleared = false;
-  for (const std::uint64_t key : keys) {
-    const fb::HostnameSpecificRules* rules = specific.get(key);
+  for (const fb::HostnameSpecificRules* rules : rules_of_key) {
     if (rules == nullptr) continue;
-    for_each_text(rules->unhide(), [&](std::string_view selector) {
-      std::string text(selector);
-      hide.erase(text);
-      answer.exceptions.insert(std::move(text));
-    });
-    for_each_text(rules->procedural_action_exception(), [&](std::string_view text) {
-      answer.procedural_actions.erase(std::string(text));
-    });
+    for_each_text(rules->unhide(), [&](std::string_view selector) { exceptions.push_back(selector); });
+    if (procedural != nullptr) {
+      for_each_text(rules->procedural_action_exception(),
+                    [&](std::string_view text) { procedural->erase(std::string(text)); });
+    }
     for_each_text(rules->uninject_script(), [&](std::string_view script) {
       if (scripts_cleared) return;
       if (script.empty()) {
@@ -100,17 +112,59 @@ UrlSpecificResources CosmeticFilterCache::hostname_cosmetic_resources(
       scripts.erase(std::string(script));
     });
   }
+}
 
-  if (!generichide) {
-    for_each_text(tables->misc_generic_selectors(), [&](std::string_view selector) {
-      std::string text(selector);
-      if (!answer.exceptions.contains(text)) hide.insert(std::move(text));
-    });
+UrlSpecificResources CosmeticFilterCache::hostname_cosmetic_resources(
+    const ResourceStorage& resources, std::string_view host, bool generichide) const {
+  std::vector<std::string_view> hides;
+  std::vector<std::string_view> exceptions;
+  ScriptletPermissions scripts;
+  UrlSpecificResources answer;
+  gather_host_rules(host, hides, exceptions, scripts, &answer.procedural_actions);
+
+  for (const std::string_view selector : hides) answer.hide_selectors.emplace(selector);
+  for (const std::string_view selector : exceptions) {
+    std::string text(selector);
+    answer.hide_selectors.erase(text);
+    answer.exceptions.insert(std::move(text));
   }
-  answer.hide_selectors = std::move(hide);
+  if (!generichide) {
+    for (const std::string_view selector : generic_selectors_) {
+      std::string text(selector);
+      if (!answer.exceptions.contains(text)) answer.hide_selectors.insert(std::move(text));
+    }
+  }
   answer.injected_script = resources.get_scriptlet_resources(scripts);
   answer.generichide = generichide;
   return answer;
+}
+
+void CosmeticFilterCache::hostname_hide_selectors(const ResourceStorage& resources,
+                                                  std::string_view host, bool generichide,
+                                                  PageHideSelectors& out) const {
+  out.clear();
+  ScriptletPermissions scripts;
+  gather_host_rules(host, out.specific, out.exceptions, scripts, nullptr);
+
+  const auto sort_unique = [](std::vector<std::string_view>& texts) {
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  };
+  sort_unique(out.specific);
+  sort_unique(out.exceptions);
+  if (!out.exceptions.empty() && !out.specific.empty()) {
+    // Both sorted: one walk drops the excepted hides, in place.
+    std::size_t kept = 0;
+    auto exception = out.exceptions.begin();
+    for (const std::string_view selector : out.specific) {
+      while (exception != out.exceptions.end() && *exception < selector) ++exception;
+      if (exception != out.exceptions.end() && *exception == selector) continue;
+      out.specific[kept++] = selector;
+    }
+    out.specific.resize(kept);
+  }
+  out.injected_script = resources.get_scriptlet_resources(scripts);
+  out.generichide = generichide;
 }
 
 }  // namespace tirn

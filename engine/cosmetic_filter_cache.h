@@ -3,12 +3,14 @@
 // which procedural or action rules apply and which selectors are excepted.
 //
 // It reads the cosmetic tables of the engine's flat buffer in place through
-// the shared FilterDataContext (one counted reference) and never changes;
-// a query keeps nothing between calls. Like the rest of the engine it is
-// used by one thread at a time.
+// the shared FilterDataContext (one counted reference) and never changes
+// after construction, which lists the generic selectors once in byte order
+// (every page gets them); a query keeps nothing between calls. Like the
+// rest of the engine it is used by one thread at a time.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -29,6 +31,25 @@ struct UrlSpecificResources {
 
   // No selector, no action, no exception, no script, generichide false.
   static UrlSpecificResources empty() { return {}; }
+};
+
+// The hiding answer for one page as views into the engine's buffer (valid
+// while the cache's context lives): what a page is given is `specific`
+// merged with the cache's sorted generic selectors (unless `generichide`)
+// less `exceptions`. Both lists are sorted ascending by bytes, each text
+// once, and no text of `specific` is among `exceptions`.
+struct PageHideSelectors {
+  std::vector<std::string_view> specific;    // host-specific hides
+  std::vector<std::string_view> exceptions;  // selectors excepted on this page
+  std::string injected_script;               // the assembled script, may be empty
+  bool generichide = false;                  // generic rules are left out
+
+  void clear() {
+    specific.clear();
+    exceptions.clear();
+    injected_script.clear();
+    generichide = false;
+  }
 };
 
 // The keys a host is looked up under, in lookup order: the entity keys (the
@@ -54,10 +75,29 @@ class CosmeticFilterCache {
   UrlSpecificResources hostname_cosmetic_resources(const ResourceStorage& resources,
                                                    std::string_view host, bool generichide) const;
 
+  // The same hiding selectors and script as hostname_cosmetic_resources,
+  // in the sorted form above, written into `out` (cleared first, its room
+  // kept); procedural and action rules are not gathered.
+  void hostname_hide_selectors(const ResourceStorage& resources, std::string_view host,
+                               bool generichide, PageHideSelectors& out) const;
+
+  // The generic selectors every page gets unless generichide applies or an
+  // exception names them: sorted ascending by bytes, each once, as views
+  // into the buffer. The same span for the cache's whole life.
+  std::span<const std::string_view> generic_selectors() const { return generic_selectors_; }
+
   const std::shared_ptr<const FilterDataContext>& filter_data_context() const { return context_; }
 
  private:
+  // Host-specific hides and exceptions of every key of `host` (in no
+  // order, repeats possible), scripts after their exceptions, and, when
+  // `procedural` is given, procedural texts after theirs.
+  void gather_host_rules(std::string_view host, std::vector<std::string_view>& hides,
+                         std::vector<std::string_view>& exceptions, ScriptletPermissions& scripts,
+                         std::unordered_set<std::string>* procedural) const;
+
   std::shared_ptr<const FilterDataContext> context_;
+  std::vector<std::string_view> generic_selectors_;
 };
 
 }  // namespace tirn

@@ -16,6 +16,8 @@ namespace tirn {
 
 struct EngineAdapter::Impl {
   Engine engine;
+  // The last page's answer; its lists keep their room from page to page.
+  PageHideSelectors page;
 };
 
 EngineAdapter::EngineAdapter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -30,7 +32,7 @@ EngineAdapter EngineAdapter::build(std::vector<std::string> lists) {
   // Only a buffer past its size limit fails a build: lists of that size are
   // an internal fault, not an argument the interface could answer.
   if (!engine) std::abort();
-  return EngineAdapter(std::make_unique<Impl>(Impl{std::move(*engine)}));
+  return EngineAdapter(std::make_unique<Impl>(Impl{std::move(*engine), {}}));
 }
 
 RequestDecision EngineAdapter::check_network_request(const Request& request) {
@@ -44,16 +46,25 @@ RequestDecision EngineAdapter::check_network_request(const Request& request) {
   return decision;
 }
 
-PageResources EngineAdapter::url_cosmetic_resources(std::string_view url) {
-  UrlSpecificResources resources = impl_->engine.url_cosmetic_resources(url);
-  PageResources page;
-  page.hide_selectors.reserve(resources.hide_selectors.size());
-  for (auto node = resources.hide_selectors.begin(); node != resources.hide_selectors.end();) {
-    page.hide_selectors.push_back(std::move(resources.hide_selectors.extract(node++).value()));
-  }
-  page.injected_script = std::move(resources.injected_script);
-  page.generichide = resources.generichide;
-  return page;
+PageSelectorViews EngineAdapter::url_cosmetic_selectors(std::string_view url) {
+  // The steps of Engine::url_cosmetic_resources, answered in sorted views.
+  const Expected<Request, RequestError> request = Request::create(url, url, "document", "get");
+  if (!request) return {};
+  const Engine& engine = impl_->engine;
+  const bool generichide = engine.blocker().check_generic_hide(*request);
+  engine.cosmetic_cache().hostname_hide_selectors(engine.resources(), request->hostname,
+                                                  generichide, impl_->page);
+  PageSelectorViews views;
+  views.specific = impl_->page.specific;
+  views.exceptions = impl_->page.exceptions;
+  views.injected_script = impl_->page.injected_script;
+  views.with_generic = !generichide;
+  views.generichide = generichide;
+  return views;
+}
+
+std::span<const std::string_view> EngineAdapter::generic_selectors() const {
+  return impl_->engine.cosmetic_cache().generic_selectors();
 }
 
 Expected<std::string, ConversionError> EngineAdapter::convert_to_content_blocking(std::string list) {

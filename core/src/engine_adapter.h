@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,16 @@ struct RequestDecision {
   bool important = false;      // the blocking rule that applied is important
 };
 
-// What the cosmetic tables answered for one page; selectors in no order.
-struct PageResources {
-  std::vector<std::string> hide_selectors;
-  std::string injected_script;
+// What the cosmetic tables answered for one page, as views into the engine,
+// valid until its next cosmetic query: the page's hiding selectors are
+// `specific` merged with the engine's generic selectors (when
+// `with_generic`) less `exceptions`. Both lists are sorted ascending by
+// bytes, each text once, and no text of `specific` is among `exceptions`.
+struct PageSelectorViews {
+  std::span<const std::string_view> specific;
+  std::span<const std::string_view> exceptions;
+  std::string_view injected_script;
+  bool with_generic = false;  // false with generichide and for the empty answer
   bool generichide = false;
 };
 
@@ -56,7 +63,16 @@ class EngineAdapter {
   ~EngineAdapter();
 
   RequestDecision check_network_request(const Request& request);
-  PageResources url_cosmetic_resources(std::string_view url);
+
+  // The cosmetic answer for the page at `url`, asked as a document request
+  // of the page from itself (method GET); an address that gives no request
+  // gets the empty answer (no selectors, no script, generichide false).
+  PageSelectorViews url_cosmetic_selectors(std::string_view url);
+
+  // The generic selectors every page gets unless generichide applies or an
+  // exception names them: sorted ascending by bytes, each once. The same
+  // span for the engine's whole life.
+  std::span<const std::string_view> generic_selectors() const;
 
   // Converts one list (added with the all-zero options to a set with debug
   // on, as the conversion needs the rules' raw text) into the compact JSON

@@ -1,6 +1,9 @@
 #include "core/src/tirn_engine.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
+
 #include <nlohmann/json.hpp>
 
 #include "core/src/builtin_filter_list.h"
@@ -15,18 +18,59 @@ std::optional<std::string_view> dns_lookup_host(std::string_view host) {
   return name;
 }
 
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kSelectorsOpen = R"({"hide_selectors":[)";
+constexpr std::string_view kScriptMember = R"(],"injected_script":)";
+constexpr std::string_view kGenerichideTrue = R"(,"generichide":true})";
+constexpr std::string_view kGenerichideFalse = R"(,"generichide":false})";
+
+// Appends texts to `out` as JSON strings with the library's own serializer
+// and escape rules: compact, "/" and non-ASCII left as they are, and a text
+// that is not UTF-8 refused (Json::type_error). One serializer and one
+// string value serve every text, so nothing is copied into a document.
+class JsonTextWriter {
+ public:
+  explicit JsonTextWriter(std::string& out)
+      : serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                    Json::error_handler_t::strict) {}
+
+  void write(std::string_view text) {
+    value_.get_ref<std::string&>().assign(text);
+    // The serializer flushes its buffer before it returns, so `out` may be
+    // appended to directly between two texts.
+    serializer_.dump(value_, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
+  }
+
+ private:
+  nlohmann::detail::serializer<Json> serializer_;
+  Json value_ = std::string();
+};
+
+void close_answer(std::string& out, bool generichide) {
+  out.append(generichide ? kGenerichideTrue : kGenerichideFalse);
+}
+
+}  // namespace
+
 std::optional<std::string> write_cosmetic_json(const CosmeticResult& result) {
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  object["hide_selectors"] = result.hide_selectors;
-  object["injected_script"] = result.injected_script;
-  object["generichide"] = result.generichide;
+  std::string out(kSelectorsOpen);
   try {
-    // Compact, "/" and non-ASCII left as they are; a text that is not UTF-8
-    // makes the strict writer fail, which the caller answers in band.
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
-  } catch (const nlohmann::ordered_json::type_error&) {
+    JsonTextWriter writer(out);
+    for (std::size_t i = 0; i < result.hide_selectors.size(); ++i) {
+      if (i != 0) out.push_back(',');
+      writer.write(result.hide_selectors[i]);
+    }
+    out.append(kScriptMember);
+    writer.write(result.injected_script);
+  } catch (const Json::type_error&) {
+    // A text that is not UTF-8: the caller answers in band.
     return std::nullopt;
   }
+  close_answer(out, result.generichide);
+  return out;
 }
 
 TirnEngine TirnEngine::create(std::optional<std::string_view> extra_rules) {
@@ -61,17 +105,74 @@ bool TirnEngine::should_block_dns_domain(std::string_view host) {
   return check_network_request(url, kDnsCheckSourceUrl, "other").blocked;
 }
 
+namespace {
+
+// The positions in `generic` of the selectors `exceptions` names, ascending.
+// Both sorted ascending, each text once.
+std::vector<std::size_t> excepted_positions(std::span<const std::string_view> generic,
+                                            std::span<const std::string_view> exceptions) {
+  std::vector<std::size_t> positions;
+  auto from = generic.begin();
+  for (const std::string_view exception : exceptions) {
+    from = std::lower_bound(from, generic.end(), exception);
+    if (from == generic.end()) break;
+    if (*from == exception) positions.push_back(static_cast<std::size_t>(from - generic.begin()));
+  }
+  return positions;
+}
+
+// Walks the merge of a page's answer in byte order: the generic selectors
+// less the excepted ones, and the page's specific ones where they fall
+// between them (one already among the generic ones is not given twice).
+// `generic_run(begin, end)` is handed each run of generic positions to give
+// in full; `specific(text)` each specific selector given on its own.
+template <typename GenericRun, typename Specific>
+void merge_answer(std::span<const std::string_view> generic, const PageSelectorViews& page,
+                  GenericRun&& generic_run, Specific&& specific) {
+  const std::vector<std::size_t> excepted = excepted_positions(generic, page.exceptions);
+  auto next_excepted = excepted.begin();
+  std::size_t done = 0;  // generic positions before this one are given or skipped
+  // Gives the generic positions [done, end) less the excepted ones.
+  const auto give_generic_until = [&](std::size_t end) {
+    while (next_excepted != excepted.end() && *next_excepted < end) {
+      if (done < *next_excepted) generic_run(done, *next_excepted);
+      done = *next_excepted + 1;
+      ++next_excepted;
+    }
+    if (done < end) generic_run(done, end);
+    done = std::max(done, end);
+  };
+  for (const std::string_view text : page.specific) {
+    const std::size_t position = static_cast<std::size_t>(
+        std::lower_bound(generic.begin() + static_cast<std::ptrdiff_t>(done), generic.end(), text) -
+        generic.begin());
+    give_generic_until(position);
+    // Not excepted (specific selectors never are), so the generic copy is given.
+    if (position < generic.size() && generic[position] == text) continue;
+    specific(text);
+  }
+  give_generic_until(generic.size());
+}
+
+}  // namespace
+
 CosmeticResult TirnEngine::cosmetic_resources(std::string_view url) {
-  PageResources resources = engine_.url_cosmetic_resources(url);
+  const PageSelectorViews page = engine_.url_cosmetic_selectors(url);
   CosmeticResult result;
-  result.hide_selectors = std::move(resources.hide_selectors);
-  // std::string compares as unsigned bytes, which is the order promised.
-  std::sort(result.hide_selectors.begin(), result.hide_selectors.end());
-  result.hide_selectors.erase(
-      std::unique(result.hide_selectors.begin(), result.hide_selectors.end()),
-      result.hide_selectors.end());
-  result.injected_script = std::move(resources.injected_script);
-  result.generichide = resources.generichide;
+  if (page.with_generic) {
+    const std::span<const std::string_view> generic = engine_.generic_selectors();
+    result.hide_selectors.reserve(generic.size() + page.specific.size());
+    merge_answer(
+        generic, page,
+        [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) result.hide_selectors.emplace_back(generic[i]);
+        },
+        [&](std::string_view text) { result.hide_selectors.emplace_back(text); });
+  } else {
+    result.hide_selectors.assign(page.specific.begin(), page.specific.end());
+  }
+  result.injected_script = page.injected_script;
+  result.generichide = page.generichide;
   return result;
 }
 

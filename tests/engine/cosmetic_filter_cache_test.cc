@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -286,6 +288,58 @@ TEST(CosmeticFilterCache, ScriptExceptions) {
   // Scripts are not generic rules: generichide does not affect them.
   EXPECT_EQ(cache.hostname_cosmetic_resources(storage, "a.com", true).injected_script,
             wrapped("other();"));
+}
+
+// The sorted views give the same page as the sets: the host's hides merged
+// with the generic selectors, less the exceptions, and the same script.
+TEST(CosmeticFilterCache, SortedViewsMatchTheSetAnswer) {
+  const ResourceStorage storage = script_storage();
+  const CosmeticFilterCache cache = build_cache(std::string(kRules) +
+                                                "##.generic-never\n"
+                                                "##aside\n"
+                                                "a.com##aside\n"
+                                                "a.com##zz-after-every-generic\n"
+                                                "a.com,b.com#@#aside\n"
+                                                "a.com#@#.generic-never\n"
+                                                "a.com,b.com##+js(open, 1)\n"
+                                                "b.com##+js(other)\n"
+                                                "b.com#@#+js(open, 1)\n");
+  const std::span<const std::string_view> generic = cache.generic_selectors();
+  EXPECT_TRUE(std::adjacent_find(generic.begin(), generic.end(), std::greater_equal<>()) ==
+              generic.end());
+  EXPECT_EQ(Set(generic.begin(), generic.end()),
+            (Set{"div.generic-ad", "[id^=\"banner\"]", "aside.not-on-example",
+                 "section.no-example-entity", "aside"}));
+
+  PageHideSelectors page;  // reused, as the core does
+  for (const char* host : {"unrelated.org", "", "example.com", "sub.example.com", "example.co.uk",
+                           ".example.com", "www.a.com", "b.com", "\xFF\xFE.com"}) {
+    for (const bool generichide : {false, true}) {
+      SCOPED_TRACE(std::string(host) + (generichide ? " generichide" : ""));
+      const UrlSpecificResources answer = cache.hostname_cosmetic_resources(storage, host, generichide);
+      cache.hostname_hide_selectors(storage, host, generichide, page);
+      EXPECT_TRUE(std::adjacent_find(page.specific.begin(), page.specific.end(),
+                                     std::greater_equal<>()) == page.specific.end());
+      EXPECT_TRUE(std::adjacent_find(page.exceptions.begin(), page.exceptions.end(),
+                                     std::greater_equal<>()) == page.exceptions.end());
+      const Set exceptions(page.exceptions.begin(), page.exceptions.end());
+      Set hide(page.specific.begin(), page.specific.end());
+      for (const std::string& selector : hide) EXPECT_FALSE(exceptions.contains(selector)) << selector;
+      if (!generichide) {
+        for (const std::string_view selector : generic) {
+          if (!exceptions.contains(std::string(selector))) hide.emplace(selector);
+        }
+      }
+      EXPECT_EQ(hide, sorted(answer.hide_selectors));
+      EXPECT_EQ(exceptions, sorted(answer.exceptions));
+      EXPECT_EQ(page.injected_script, answer.injected_script);
+      EXPECT_EQ(page.generichide, generichide);
+    }
+  }
+  cache.hostname_hide_selectors(storage, "www.a.com", false, page);
+  EXPECT_EQ(page.injected_script, wrapped("open('1');"));
+  cache.hostname_hide_selectors(storage, "b.com", false, page);
+  EXPECT_EQ(page.injected_script, wrapped("other();"));
 }
 
 TEST(CosmeticFilterCacheBuilder, GenericRulesByFirstCharacter) {
