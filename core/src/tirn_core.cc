@@ -53,8 +53,7 @@ void tirn_engine_free(TirnEngineHandle* engine) noexcept { delete engine; }
 
 char* tirn_cosmetic_resources(TirnEngineHandle* engine, const char* url) noexcept {
   if (engine == nullptr) return owned_text(tirn::kEmptyCosmeticJson);
-  tirn::CosmeticResult result = engine->engine.cosmetic_resources(read_text(url).value_or(""));
-  std::optional<std::string> json = tirn::write_cosmetic_json(result);
+  std::optional<std::string> json = engine->engine.cosmetic_resources_json(read_text(url).value_or(""));
   return owned_text(json ? std::string_view(*json) : tirn::kEmptyCosmeticJson);
 }
 

@@ -73,6 +73,24 @@ std::optional<std::string> write_cosmetic_json(const CosmeticResult& result) {
   return out;
 }
 
+TirnEngine::TirnEngine(EngineAdapter engine) : engine_(std::move(engine)) {
+  const std::span<const std::string_view> generic = engine_.generic_selectors();
+  generic_starts_.reserve(generic.size() + 1);
+  try {
+    JsonTextWriter writer(generic_json_);
+    for (const std::string_view selector : generic) {
+      generic_starts_.push_back(generic_json_.size());
+      writer.write(selector);
+      generic_json_.push_back(',');
+    }
+    generic_starts_.push_back(generic_json_.size());
+    generic_json_ok_ = true;
+  } catch (const Json::type_error&) {
+    generic_json_.clear();
+    generic_starts_.clear();
+  }
+}
+
 TirnEngine TirnEngine::create(std::optional<std::string_view> extra_rules) {
   std::vector<std::string> lists;
   lists.emplace_back(builtin_filter_list());
@@ -174,6 +192,48 @@ CosmeticResult TirnEngine::cosmetic_resources(std::string_view url) {
   result.injected_script = page.injected_script;
   result.generichide = page.generichide;
   return result;
+}
+
+std::optional<std::string> TirnEngine::cosmetic_resources_json(std::string_view url) {
+  if (!generic_json_ok_) return write_cosmetic_json(cosmetic_resources(url));
+  const PageSelectorViews page = engine_.url_cosmetic_selectors(url);
+  std::string out;
+  out.reserve((page.with_generic ? generic_json_.size() : 0) + 256);
+  out.append(kSelectorsOpen);
+  // Made only for a page with texts of its own to escape.
+  std::optional<JsonTextWriter> writer;
+  const auto write_text = [&](std::string_view text) {
+    if (!writer) writer.emplace(out);
+    writer->write(text);
+  };
+  try {
+    const auto write_selector = [&](std::string_view text) {
+      write_text(text);
+      out.push_back(',');
+    };
+    if (page.with_generic) {
+      merge_answer(
+          engine_.generic_selectors(), page,
+          [&](std::size_t begin, std::size_t end) {
+            out.append(generic_json_, generic_starts_[begin],
+                       generic_starts_[end] - generic_starts_[begin]);
+          },
+          write_selector);
+    } else {
+      for (const std::string_view text : page.specific) write_selector(text);
+    }
+    if (out.back() == ',') out.pop_back();
+    out.append(kScriptMember);
+    if (page.injected_script.empty()) {
+      out.append("\"\"");
+    } else {
+      write_text(page.injected_script);
+    }
+  } catch (const Json::type_error&) {
+    return std::nullopt;
+  }
+  close_answer(out, page.generichide);
+  return out;
 }
 
 Expected<std::string, ConversionError> TirnEngine::to_ios_content_blocking_json(

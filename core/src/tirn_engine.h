@@ -60,6 +60,10 @@ class TirnEngine {
                                            std::string_view request_type);
   bool should_block_dns_domain(std::string_view host);
   CosmeticResult cosmetic_resources(std::string_view url);
+  // write_cosmetic_json(cosmetic_resources(url)), byte for byte, written
+  // without building the result: the generic selectors every page gets
+  // are kept written as JSON since the engine was built.
+  std::optional<std::string> cosmetic_resources_json(std::string_view url);
 
   // Converts `filter_list`, or the built-in list when it is absent (a given
   // list replaces the built-in one), into the content-rule JSON array; the
@@ -68,8 +72,17 @@ class TirnEngine {
       std::optional<std::string_view> filter_list);
 
  private:
-  explicit TirnEngine(EngineAdapter engine) : engine_(std::move(engine)) {}
+  explicit TirnEngine(EngineAdapter engine);
+
   EngineAdapter engine_;
+  // The engine's generic selectors (sorted, unique), each written as a JSON
+  // string followed by ','; selector i spans [generic_starts_[i],
+  // generic_starts_[i + 1]). generic_json_ok_ is false when one of them is
+  // not UTF-8, and then every page takes the slow path (whose writer
+  // refuses the answer when it holds that selector).
+  std::string generic_json_;
+  std::vector<std::size_t> generic_starts_;
+  bool generic_json_ok_ = false;
 };
 
 }  // namespace tirn

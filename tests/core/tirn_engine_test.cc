@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/src/builtin_filter_list.h"
+#include "engine/engine.h"
+#include "engine/lists.h"
+
 namespace tirn {
 namespace {
 
@@ -200,6 +204,66 @@ TEST(TirnEngineCosmetics, AddressesThatGiveNoRequestGetTheEmptyAnswer) {
     EXPECT_EQ(write_cosmetic_json(engine().cosmetic_resources(url)),
               std::string(kEmptyCosmeticJson));
   }
+}
+
+// The written answer against the engine's own set answer, sorted and
+// written on its own: exceptions of generic selectors, a page's own
+// selector that is generic too, selectors before, between and after the
+// generic ones, escapes and non-ASCII text, generichide.
+TEST(TirnEngineCosmetics, WrittenAnswerIsTheEngineAnswerSorted) {
+  const std::string extra =
+      "##a[title=\"x\\y\"]\n"
+      "##div.\u00e9-\u00fcn\u00ef\n"
+      "example.com##a[title=\"x\\y\"]\n"
+      "example.com#@#div.\u00e9-\u00fcn\u00ef\n"
+      "example.com##zz-only\n"
+      "example.com##aaa-first\n"
+      "example.com##zz-only\n"
+      "sub.example.com#@#zz-only\n"
+      "example.com##[id^=\"m\"]\n"
+      "@@||nogeneric.example^$generichide\n"
+      "nogeneric.example##.own\n"
+      "~example.com##notonexample\n"
+      "example.*##entity-rule\n";
+  TirnEngine written = TirnEngine::create(extra);
+
+  FilterSet set(/*debug_mode=*/false);
+  set.add_filter_list(std::string(builtin_filter_list()), ParseOptions{});
+  set.add_filter_list(extra, ParseOptions{});
+  Expected<Engine, FlatBufferError> reference = Engine::new_with_filter_set(std::move(set));
+  ASSERT_TRUE(reference.has_value());
+
+  for (const char* url : {"https://example.com/", "https://sub.example.com/a?b", "https://example.co.uk/",
+                          "https://nogeneric.example/", "https://www.youtube.com/watch?v=x",
+                          "https://b\u00fccher.de/", "http://192.168.1.1:8080/", "https://unlisted.org/",
+                          "", "not an address"}) {
+    SCOPED_TRACE(url);
+    const UrlSpecificResources page = reference->url_cosmetic_resources(url);
+    CosmeticResult expected;
+    expected.hide_selectors.assign(page.hide_selectors.begin(), page.hide_selectors.end());
+    std::sort(expected.hide_selectors.begin(), expected.hide_selectors.end());
+    expected.injected_script = page.injected_script;
+    expected.generichide = page.generichide;
+    const std::optional<std::string> json = write_cosmetic_json(expected);
+    ASSERT_TRUE(json.has_value());
+
+    const CosmeticResult result = written.cosmetic_resources(url);
+    EXPECT_EQ(result.hide_selectors, expected.hide_selectors);
+    EXPECT_EQ(result.generichide, expected.generichide);
+    EXPECT_EQ(written.cosmetic_resources_json(url), *json);
+  }
+  const std::optional<std::string> own = written.cosmetic_resources_json("https://nogeneric.example/");
+  EXPECT_EQ(own, R"({"hide_selectors":[".own","entity-rule"],"injected_script":"","generichide":true})");
+}
+
+TEST(TirnEngineCosmetics, GenericSelectorThatIsNotUtf8RefusesEveryAnswerHoldingIt) {
+  TirnEngine engine = TirnEngine::create(std::string_view(
+      "##a[title=\"\xff\"]\n"
+      "@@||quiet.example^$generichide\n"
+      "quiet.example##.own\n"));
+  EXPECT_EQ(engine.cosmetic_resources_json("https://a.example/"), std::nullopt);
+  EXPECT_EQ(engine.cosmetic_resources_json("https://quiet.example/"),
+            R"({"hide_selectors":[".own"],"injected_script":"","generichide":true})");
 }
 
 TEST(TirnEngineConversion, GivenListReplacesTheBuiltInOne) {
