@@ -30,22 +30,35 @@ constexpr std::string_view kGenerichideFalse = R"(,"generichide":false})";
 // Appends texts to `out` as JSON strings with the library's own serializer
 // and escape rules: compact, "/" and non-ASCII left as they are, and a text
 // that is not UTF-8 refused (Json::type_error). One serializer and one
-// string value serve every text, so nothing is copied into a document.
+// string value serve every text, so nothing is copied into a document; a
+// text with nothing to escape (printable ASCII without '"' and '\', which
+// the library writes as it stands) is copied between quotes directly.
 class JsonTextWriter {
  public:
-  explicit JsonTextWriter(std::string& out)
-      : serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                    Json::error_handler_t::strict) {}
+  explicit JsonTextWriter(std::string& out) : out_(out) {}
 
   void write(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+          return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+        })) {
+      out_.push_back('"');
+      out_.append(text);
+      out_.push_back('"');
+      return;
+    }
+    if (!serializer_) {
+      serializer_.emplace(nlohmann::detail::output_adapter<char, std::string>(out_), ' ',
+                          Json::error_handler_t::strict);
+    }
     value_.get_ref<std::string&>().assign(text);
     // The serializer flushes its buffer before it returns, so `out` may be
     // appended to directly between two texts.
-    serializer_.dump(value_, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
+    serializer_->dump(value_, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
   }
 
  private:
-  nlohmann::detail::serializer<Json> serializer_;
+  std::string& out_;
+  std::optional<nlohmann::detail::serializer<Json>> serializer_;  // made for the first text to escape
   Json value_ = std::string();
 };
 
@@ -200,15 +213,10 @@ std::optional<std::string> TirnEngine::cosmetic_resources_json(std::string_view 
   std::string out;
   out.reserve((page.with_generic ? generic_json_.size() : 0) + 256);
   out.append(kSelectorsOpen);
-  // Made only for a page with texts of its own to escape.
-  std::optional<JsonTextWriter> writer;
-  const auto write_text = [&](std::string_view text) {
-    if (!writer) writer.emplace(out);
-    writer->write(text);
-  };
+  JsonTextWriter writer(out);
   try {
     const auto write_selector = [&](std::string_view text) {
-      write_text(text);
+      writer.write(text);
       out.push_back(',');
     };
     if (page.with_generic) {
@@ -224,11 +232,7 @@ std::optional<std::string> TirnEngine::cosmetic_resources_json(std::string_view 
     }
     if (out.back() == ',') out.pop_back();
     out.append(kScriptMember);
-    if (page.injected_script.empty()) {
-      out.append("\"\"");
-    } else {
-      write_text(page.injected_script);
-    }
+    writer.write(page.injected_script);
   } catch (const Json::type_error&) {
     return std::nullopt;
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -84,6 +85,27 @@ TEST(CosmeticJson, WritesMembersInOrderAndEscapesLikeTheCore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(write_cosmetic_json(c.result), c.json);
+  }
+}
+
+// Texts copied as they stand and texts the library escapes, next to the
+// library's own document writer: printable ASCII at both ends of its range,
+// the bytes just outside it, quotes, backslashes and non-ASCII.
+TEST(CosmeticJson, EveryTextAsTheLibraryWritesIt) {
+  std::string printable;
+  for (char c = 0x20; c < 0x7f; ++c) {
+    if (c != '"' && c != '\\') printable.push_back(c);
+  }
+  const std::string texts[] = {printable,  "",         " ",          "~",     std::string("\x1f", 1),
+                               "a\x7f" "b", "a\"b",     "a\\b",       "\u00e9", "div[x=\"1\"] > a",
+                               "\t",        "a/b</s>", "\U0001F600"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string written =
+        nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+    EXPECT_EQ(write_cosmetic_json(CosmeticResult{{text, text}, text, true}),
+              "{\"hide_selectors\":[" + written + "," + written + "],\"injected_script\":" + written +
+                  ",\"generichide\":true}");
   }
 }
 
