@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <re2/filtered_re2.h>
+
 #include "engine/utils/seahash.h"
 
 namespace tirn {
@@ -122,19 +124,31 @@ CompiledRegex CompiledRegex::invalid(std::string error) {
   return compiled;
 }
 
-CompiledRegex CompiledRegex::single(std::unique_ptr<const RE2> regex) {
+CompiledRegex CompiledRegex::single(std::unique_ptr<const RE2> regex,
+                                    std::vector<std::string> required) {
   CompiledRegex compiled(Kind::kSingle);
   compiled.single_ = std::move(regex);
+  compiled.required_ = std::move(required);
   return compiled;
 }
 
-CompiledRegex CompiledRegex::set(std::unique_ptr<const RE2::Set> set) {
+CompiledRegex CompiledRegex::set(std::unique_ptr<const RE2::Set> set,
+                                 std::vector<std::string> required) {
   CompiledRegex compiled(Kind::kSet);
   compiled.set_ = std::move(set);
+  compiled.required_ = std::move(required);
   return compiled;
 }
 
-bool CompiledRegex::is_match(std::string_view text) const {
+bool CompiledRegex::is_match(std::string_view text, std::optional<std::string_view> lowered) const {
+  if (!required_.empty() && lowered && lowered->size() == text.size()) {
+    // A few substring searches are much cheaper than one run of the
+    // automaton, and most texts hold none of the literals.
+    const bool possible = std::any_of(required_.begin(), required_.end(), [&](const std::string& literal) {
+      return lowered->find(literal) != std::string_view::npos;
+    });
+    if (!possible) return false;
+  }
   switch (kind_) {
     case Kind::kMatchAll:
       return true;
@@ -160,7 +174,8 @@ RegexManager::RegexManager(const MonotonicClock& clock, RegexDiscardPolicy polic
     : clock_(&clock), now_(clock.now()), last_cleanup_(now_), discard_policy_(policy) {}
 
 bool RegexManager::matches(RegexRuleFlags flags, std::span<const std::string_view> patterns,
-                           std::uint64_t key, std::string_view text) {
+                           std::uint64_t key, std::string_view text,
+                           std::optional<std::string_view> lowered) {
   if (!flags.is_regex && !flags.is_complete_regex) return true;
   RegexEntry& entry = map_[key];
   entry.last_used = now_;
@@ -168,7 +183,7 @@ bool RegexManager::matches(RegexRuleFlags flags, std::span<const std::string_vie
     entry.regex.emplace(regex_manager::compile_regex(patterns, flags));
     ++compilations_;
   }
-  return entry.regex->is_match(text);
+  return entry.regex->is_match(text, lowered);
 }
 
 void RegexManager::update_time() {
@@ -222,26 +237,85 @@ CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRul
   };
 
   if (patterns.size() == 1) {
-    auto re = std::make_unique<const RE2>(expression(patterns[0]), options);
+    std::string text = expression(patterns[0]);
+    auto re = std::make_unique<const RE2>(text, options);
     if (!re->ok()) return CompiledRegex::invalid(re->error());
-    return CompiledRegex::single(std::move(re));
+    return CompiledRegex::single(std::move(re), required_literals(std::span<const std::string>(&text, 1), options));
   }
   // A member the engine refuses is left out: as a rule of its own it would
   // match nothing, and it must not take the fused rules with it.
   auto set = std::make_unique<RE2::Set>(options, RE2::UNANCHORED);
   std::string first_error;
-  std::size_t added = 0;
+  std::vector<std::string> members;
   for (std::string_view pattern : patterns) {
     std::string error;
-    if (set->Add(expression(pattern), &error) < 0) {
+    std::string text = expression(pattern);
+    if (set->Add(text, &error) < 0) {
       if (first_error.empty()) first_error = error.empty() ? "invalid expression" : error;
       continue;
     }
-    ++added;
+    members.push_back(std::move(text));
   }
-  if (added == 0) return CompiledRegex::invalid(first_error);
+  if (members.empty()) return CompiledRegex::invalid(first_error);
   if (!set->Compile()) return CompiledRegex::invalid("the expression set is too large");
-  return CompiledRegex::set(std::move(set));
+  return CompiledRegex::set(std::move(set), required_literals(members, options));
+}
+
+std::vector<std::string> required_literals(std::span<const std::string> expressions,
+                                           const RE2::Options& options) {
+  // Shorter literals would rule out too few texts to pay for their search.
+  constexpr int kShortestLiteral = 3;
+  re2::FilteredRE2 filter(kShortestLiteral);
+  for (const std::string& expression : expressions) {
+    int id = 0;
+    // A member the engine refuses is one the caller left out as well.
+    if (filter.Add(expression, options, &id) != RE2::NoError) return {};
+  }
+  if (filter.NumRegexps() == 0) return {};
+  std::vector<std::string> literals;
+  filter.Compile(&literals);
+  // An expression that passes with no literal found needs none: nothing
+  // then rules the text out.
+  std::vector<int> potential;
+  filter.AllPotentials({}, &potential);
+  if (!potential.empty() || literals.empty()) return {};
+
+  // The prefilter of one expression is an and/or of its literals, often
+  // "http" and "://" beside a rare one, and any literal of it passes nearly
+  // every address. A literal that the expression cannot pass without is
+  // found by leaving it out: then the expression is no longer a candidate.
+  // Each expression contributes its longest such literal.
+  const std::size_t count = static_cast<std::size_t>(filter.NumRegexps());
+  std::vector<std::size_t> chosen(count, literals.size());
+  std::vector<int> without;
+  for (std::size_t left_out = 0; left_out < literals.size(); ++left_out) {
+    without.clear();
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      if (i != left_out) without.push_back(static_cast<int>(i));
+    }
+    filter.AllPotentials(without, &potential);
+    for (std::size_t member = 0; member < count; ++member) {
+      if (std::find(potential.begin(), potential.end(), static_cast<int>(member)) != potential.end()) {
+        continue;
+      }
+      std::size_t& best = chosen[member];
+      if (best == literals.size() || literals[left_out].size() > literals[best].size()) best = left_out;
+    }
+  }
+  std::vector<std::string> required;
+  for (const std::size_t index : chosen) {
+    // An expression with no single literal it needs keeps the whole set
+    // unfiltered.
+    if (index == literals.size()) return {};
+    const std::string& literal = literals[index];
+    if (literal.empty()) return {};
+    for (const char c : literal) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x80 || (byte >= 'A' && byte <= 'Z')) return {};
+    }
+    if (std::find(required.begin(), required.end(), literal) == required.end()) required.push_back(literal);
+  }
+  return required;
 }
 
 }  // namespace regex_manager

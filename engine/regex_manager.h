@@ -10,6 +10,12 @@
 // stays the non-digit class). A pattern the engine refuses makes the rule
 // match nothing; it is never an error of the caller.
 //
+// A compiled form may also carry literals of which every match holds one
+// (found by the expression engine's own prefilter): a text that holds none
+// of them is ruled out by a few substring searches, without running the
+// expression. They are lower case and searched in the text lowered the same
+// way, so they serve case-sensitive and case-insensitive expressions alike.
+//
 // RegexManager is single-threaded: every call may write to it (new entries,
 // use times), so its owner hands it to one check at a time. The rewriting
 // expressions behind compile_regex are built once per process, safely under
@@ -26,6 +32,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include <re2/re2.h>
 #include <re2/set.h>
@@ -71,17 +78,25 @@ class CompiledRegex {
 
   static CompiledRegex match_all();
   static CompiledRegex invalid(std::string error);
-  // REQUIRES: `regex` compiled successfully.
-  static CompiledRegex single(std::unique_ptr<const RE2> regex);
-  // REQUIRES: `set` was compiled successfully.
-  static CompiledRegex set(std::unique_ptr<const RE2::Set> set);
+  // REQUIRES: `regex` compiled successfully. `required`: lower-case texts
+  // of which every match holds at least one, or empty when there are none.
+  static CompiledRegex single(std::unique_ptr<const RE2> regex,
+                              std::vector<std::string> required = {});
+  // REQUIRES: `set` was compiled successfully; `required` as for single.
+  static CompiledRegex set(std::unique_ptr<const RE2::Set> set,
+                           std::vector<std::string> required = {});
 
   Kind kind() const { return kind_; }
   // The engine's message for kInvalid; empty otherwise.
   const std::string& error() const { return error_; }
 
   // Whether a match exists anywhere in `text` (an unanchored search).
-  bool is_match(std::string_view text) const;
+  // `lowered`, when given, is `text` with A-Z lowered (same length); with it
+  // a text holding none of the required literals is refused at once.
+  bool is_match(std::string_view text, std::optional<std::string_view> lowered = std::nullopt) const;
+
+  // Lower-case texts of which every match holds one; empty when unknown.
+  const std::vector<std::string>& required_literals() const { return required_; }
 
  private:
   explicit CompiledRegex(Kind kind) : kind_(kind) {}
@@ -90,6 +105,7 @@ class CompiledRegex {
   std::string error_;
   std::unique_ptr<const RE2> single_;
   std::unique_ptr<const RE2::Set> set_;
+  std::vector<std::string> required_;
 };
 
 class RegexManager {
@@ -111,9 +127,11 @@ class RegexManager {
   // tested position on; they are read only when the rule has no compiled
   // form yet (first use, or after a discard), so every call with one key must
   // pass the same patterns and flags. The entry's use time becomes the time
-  // of the last update_time.
+  // of the last update_time. `lowered`, when given, is `text` with A-Z
+  // lowered (see CompiledRegex::is_match); the answer is the same without it.
   bool matches(RegexRuleFlags flags, std::span<const std::string_view> patterns,
-               std::uint64_t key, std::string_view text);
+               std::uint64_t key, std::string_view text,
+               std::optional<std::string_view> lowered = std::nullopt);
 
   // Reads the clock; when cleanup is on and a full interval has passed since
   // the last pass, drops every compiled form unused for discard_unused_time
@@ -163,6 +181,15 @@ std::string complete_regex_body(std::string_view pattern);
 // would match nothing on its own) and is kInvalid only when none compiles.
 // Compiled for bytes, case-insensitive unless match_case.
 CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRuleFlags flags);
+
+// Lower-case literals of which every match of any of `expressions` (compiled
+// with `options`) holds at least one: for each expression the longest
+// literal that the expression engine's prefilter finds it cannot match
+// without. Empty when some expression has no such literal (alternatives,
+// or nothing of three bytes or more), or a literal is not ASCII (whose
+// lowering might differ from the request's).
+std::vector<std::string> required_literals(std::span<const std::string> expressions,
+                                           const RE2::Options& options);
 
 }  // namespace regex_manager
 }  // namespace tirn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/request.h"
@@ -26,22 +27,42 @@ std::string_view without_final_dot(std::string_view host) {
   return host;
 }
 
+// The same bytes of `lowercase_url` as `text`, a part of `url` or of
+// `lowercase_url` (lowering keeps every offset); none when `text` lies in
+// neither.
+std::optional<std::string_view> lowered_view(std::string_view text, const Request& request) {
+  if (text.empty()) return text;
+  const std::string_view lower = request.lowercase_url;
+  // Addresses compared as integers: the texts are unrelated objects.
+  const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const auto within = [&](std::string_view whole) {
+    return address(text.data()) >= address(whole.data()) &&
+           address(text.data()) + text.size() <= address(whole.data()) + whole.size();
+  };
+  if (within(lower)) return text;
+  const std::string_view url = request.url;
+  if (url.size() != lower.size() || !within(url)) return std::nullopt;
+  return lower.substr(address(text.data()) - address(url.data()), text.size());
+}
+
 // The regular-expression test on `text`. The patterns are handed over as
 // views; a single pattern needs no allocation.
 bool regex_matches(Mask mask, const FlatPatternsIterator& patterns, std::size_t start,
-                   std::uint64_t key, std::string_view text, RegexManager& regex_manager) {
+                   std::uint64_t key, std::string_view text, const Request& request,
+                   RegexManager& regex_manager) {
   const RegexRuleFlags flags = regex_flags(mask);
+  const std::optional<std::string_view> lowered = lowered_view(text, request);
   const std::size_t count = start < patterns.size() ? patterns.size() - start : 0;
   if (count <= 1) {
     std::array<std::string_view, 1> one;
     if (count == 1) one[0] = patterns[start];
     return regex_manager.matches(flags, std::span<const std::string_view>(one.data(), count), key,
-                                 text);
+                                 text, lowered);
   }
   std::vector<std::string_view> many;
   many.reserve(count);
   for (std::size_t i = start; i < patterns.size(); ++i) many.push_back(patterns[i]);
-  return regex_manager.matches(flags, many, key, text);
+  return regex_manager.matches(flags, many, key, text, lowered);
 }
 
 // Runs `test` on each text that follows an anchored occurrence of the rule's
@@ -151,7 +172,7 @@ bool check_pattern(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
   const bool right = mask.contains(Mask::kIsRightAnchor);
 
   if (!mask.contains(Mask::kIsHostnameAnchor)) {
-    if (regex) return regex_matches(mask, patterns, start, key, text, regex_manager);
+    if (regex) return regex_matches(mask, patterns, start, key, text, request, regex_manager);
     if (left && right) return any_pattern_equals(text, patterns, start);
     if (left) return any_pattern_prefixes(text, patterns, start);
     if (right) return check_pattern_right_anchor_filter(mask, patterns, start, request);
@@ -166,7 +187,7 @@ bool check_pattern(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
 
   if (regex) {
     return any_rest(text, filter_hostname, request, wildcard, true, [&](std::string_view rest) {
-      return regex_matches(mask, patterns, start, key, rest, regex_manager);
+      return regex_matches(mask, patterns, start, key, rest, request, regex_manager);
     });
   }
   if (right && !left) {

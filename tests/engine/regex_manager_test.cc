@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -142,11 +143,55 @@ TEST(RegexManager, Matching) {
       {"empty expression matches all", {"//"}, complete(), "anything", true},
       {"empty pattern matches all", {"a", ""}, plain(), "zzz", true},
       {"not a regular-expression rule", {"(("}, RegexRuleFlags{}, "zzz", true},
+      {"needed literal present in capitals", {"/ADVERT/"}, complete(true), "http://x/ADVERT", true},
+      {"needed literal absent", {"/advert\\d/"}, complete(), "http://x/adver1", false},
+      {"fused set, each member's literal", {"/^https?:\\/\\/a\\.com\\/x/", "/yz+w/"}, complete(),
+       "https://b.com/yzzw", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     RegexManager manager;
     EXPECT_EQ(manager.matches(c.flags, c.patterns, 7, c.text), c.expected);
+    // With the lowered text beside it the needed literals may rule the text
+    // out early; the answer stays the same.
+    std::string lowered = c.text;
+    for (char& ch : lowered) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    RegexManager prefiltered;
+    EXPECT_EQ(prefiltered.matches(c.flags, c.patterns, 7, c.text, lowered), c.expected);
+  }
+}
+
+TEST(RequiredLiterals, OneNeededLiteralPerExpression) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> expressions;
+    bool case_sensitive;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"the rare literal beside the scheme", {R"((https?://)104\.154\..{100,})"}, false, {"104.154."}},
+      {"the longest of several needed", {R"(^https?://s3\.*\.amazonaws\.com/[a-f0-9]{45,}/)"}, false,
+       {"amazonaws.com/"}},
+      {"one per member of a set", {"foo", "bar", "foo.*z"}, false, {"foo", "bar"}},
+      {"letters lowered for a case-sensitive expression", {"AdVert"}, true, {"advert"}},
+      {"alternatives: no single literal is needed", {"(abcd|efgh)"}, false, {}},
+      {"a member needing nothing unguards the set", {"abcd", ".*"}, false, {}},
+      {"literals shorter than three bytes prove nothing", {"ab"}, false, {}},
+      {"a literal beyond ASCII is not used", {"caf\xE9s"}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_case_sensitive(c.case_sensitive);
+    options.set_log_errors(false);
+    std::vector<std::string> literals = regex_manager::required_literals(c.expressions, options);
+    std::sort(literals.begin(), literals.end());
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(literals, expected);
   }
 }
 
