@@ -9,6 +9,7 @@
 #include <re2/filtered_re2.h>
 
 #include "engine/utils/seahash.h"
+#include "engine/utils/text_search.h"
 
 namespace tirn {
 namespace {
@@ -145,7 +146,7 @@ bool CompiledRegex::is_match(std::string_view text, std::optional<std::string_vi
     // A few substring searches are much cheaper than one run of the
     // automaton, and most texts hold none of the literals.
     const bool possible = std::any_of(required_.begin(), required_.end(), [&](const std::string& literal) {
-      return lowered->find(literal) != std::string_view::npos;
+      return find_text(*lowered, literal) != std::string_view::npos;
     });
     if (!possible) return false;
   }

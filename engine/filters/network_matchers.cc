@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/request.h"
+#include "engine/utils/text_search.h"
 
 namespace tirn::network_matchers {
 
@@ -73,8 +74,8 @@ bool any_rest(std::string_view text, std::string_view filter_hostname, const Req
   if (filter_hostname.empty()) return test(text);
   const std::string_view host = request.hostname;
   if (const auto offset = host_offset(text, host)) {
-    for (std::size_t at = host.find(filter_hostname); at != std::string_view::npos;
-         at = host.find(filter_hostname, at + 1)) {
+    for (std::size_t at = find_text(host, filter_hostname); at != std::string_view::npos;
+         at = find_text(host, filter_hostname, at + 1)) {
       if (!is_anchored_at(filter_hostname, host, at, wildcard)) continue;
       const std::size_t from = std::min(text.size(), *offset + at + filter_hostname.size());
       if (test(text.substr(from))) return true;
@@ -83,7 +84,7 @@ bool any_rest(std::string_view text, std::string_view filter_hostname, const Req
   }
   // The address does not carry the host where a parsed address keeps it (a
   // request made from parts): the first occurrence anywhere in the text.
-  const std::size_t found = text.find(filter_hostname);
+  const std::size_t found = find_text(text, filter_hostname);
   if (found != std::string_view::npos) return test(text.substr(found + filter_hostname.size()));
   if (regex) return test(text.substr(std::min(text.size(), filter_hostname.size())));
   return test(std::string_view());
@@ -122,7 +123,7 @@ bool any_pattern_suffixes(std::string_view text, const FlatPatternsIterator& pat
 
 bool any_pattern_within(std::string_view text, const FlatPatternsIterator& patterns, std::size_t start) {
   return any_from(patterns, start,
-                  [text](std::string_view p) { return text.find(p) != std::string_view::npos; });
+                  [text](std::string_view p) { return find_text(text, p) != std::string_view::npos; });
 }
 
 bool check_pattern_right_anchor_filter(Mask mask, const FlatPatternsIterator& patterns,
@@ -145,8 +146,8 @@ bool is_anchored_by_hostname(std::string_view filter_hostname, std::string_view 
   if (filter_hostname.empty()) return true;
   if (filter_hostname.size() > hostname.size()) return false;
   if (filter_hostname.size() == hostname.size()) return filter_hostname == hostname;
-  for (std::size_t at = hostname.find(filter_hostname); at != std::string_view::npos;
-       at = hostname.find(filter_hostname, at + 1)) {
+  for (std::size_t at = find_text(hostname, filter_hostname); at != std::string_view::npos;
+       at = find_text(hostname, filter_hostname, at + 1)) {
     if (is_anchored_at(filter_hostname, hostname, at, wildcard)) return true;
   }
   return false;
