@@ -54,10 +54,13 @@ bool regex_matches(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
   const RegexRuleFlags flags = regex_flags(mask);
   const std::optional<std::string_view> lowered = lowered_view(text, request);
   const std::size_t count = start < patterns.size() ? patterns.size() - start : 0;
-  if (count <= 1) {
-    std::array<std::string_view, 1> one;
-    if (count == 1) one[0] = patterns[start];
-    return regex_manager.matches(flags, std::span<const std::string_view>(one.data(), count), key,
+  // Fused rules hold a handful of patterns: views on the stack, no
+  // allocation per test.
+  constexpr std::size_t kOnStack = 16;
+  if (count <= kOnStack) {
+    std::array<std::string_view, kOnStack> few;
+    for (std::size_t i = 0; i < count; ++i) few[i] = patterns[start + i];
+    return regex_manager.matches(flags, std::span<const std::string_view>(few.data(), count), key,
                                  text, lowered);
   }
   std::vector<std::string_view> many;
