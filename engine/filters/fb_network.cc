@@ -101,19 +101,19 @@ std::optional<std::string_view> view_of(const flatbuffers::String* text) {
 
 }  // namespace
 
-FlatPatternsIterator::FlatPatternsIterator(const fb::NetworkFilter& filter) : filter_(&filter) {
-  if (filter.pattern() != nullptr) {
+FlatPatternsIterator::FlatPatternsIterator(const fb::NetworkFilter& filter) {
+  if (const flatbuffers::String* pattern = filter.pattern(); pattern != nullptr) {
+    single_ = pattern;
     size_ = 1;
-    single_ = true;
-  } else {
-    size_ = filter.patterns() != nullptr ? filter.patterns()->size() : 0;
-    single_ = false;
+  } else if (const auto* patterns = filter.patterns(); patterns != nullptr) {
+    many_ = patterns;
+    size_ = patterns->size();
   }
 }
 
 std::string_view FlatPatternsIterator::operator[](std::size_t index) const {
   const flatbuffers::String* text =
-      single_ ? filter_->pattern() : filter_->patterns()->Get(static_cast<flatbuffers::uoffset_t>(index));
+      single_ != nullptr ? single_ : many_->Get(static_cast<flatbuffers::uoffset_t>(index));
   return std::string_view(text->data(), text->size());
 }
 

@@ -21,6 +21,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include <flatbuffers/flatbuffers.h>
+
 #include "engine/filters/network.h"
 
 namespace tirn {
@@ -78,9 +80,11 @@ class FlatPatternsIterator {
   iterator end() const { return {this, size_}; }
 
  private:
-  const fb::NetworkFilter* filter_;
-  std::size_t size_;
-  bool single_;  // the text is `pattern`, not `patterns`
+  // Read from the table once: every pattern test indexes the sequence, and
+  // each field read walks the table's vtable again.
+  const flatbuffers::String* single_ = nullptr;  // `pattern`, when present
+  const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* many_ = nullptr;  // else `patterns`
+  std::size_t size_ = 0;
 };
 
 // The debug data of a rule, present only for engines built in debug mode.
