@@ -157,10 +157,15 @@ bool is_anchored_by_hostname(std::string_view filter_hostname, std::string_view 
 }
 
 std::optional<std::size_t> host_offset(std::string_view text, std::string_view hostname) {
-  const std::size_t separator = text.find("://");
+  const std::size_t separator = find_text(text, "://");
   if (separator == std::string_view::npos) return std::nullopt;
   std::size_t start = separator + 3;
-  const std::size_t authority_end = std::min(text.find_first_of("/?#", start), text.size());
+  // A plain loop: find_first_of would call memchr on "/?#" for every byte.
+  std::size_t authority_end = start;
+  while (authority_end < text.size() && text[authority_end] != '/' && text[authority_end] != '?' &&
+         text[authority_end] != '#') {
+    ++authority_end;
+  }
   const std::string_view authority = text.substr(start, authority_end - start);
   if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) start += at + 1;
   if (text.substr(start, hostname.size()) != hostname) return std::nullopt;
