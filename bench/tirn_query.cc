@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> times(queries.size());
+  std::vector<char*> texts_out(dns ? 0 : queries.size(), nullptr);
   std::string answers;
   std::size_t positive = 0;
   for (std::size_t i = 0; i < queries.size(); ++i) {
@@ -174,19 +175,24 @@ int main(int argc, char** argv) {
       positive += blocked ? 1 : 0;
     } else {
       const auto start = Clock::now();
-      char* answer = tirn_cosmetic_resources(engine, query);
+      texts_out[i] = tirn_cosmetic_resources(engine, query);
       times[i] = milliseconds(Clock::now() - start);
-      std::vector<std::string> own;
-      for (auto& selector : selectors_of(answer)) {
-        if (!blank.contains(selector)) own.push_back(std::move(selector));
-      }
-      tirn_string_free(answer);
-      std::sort(own.begin(), own.end());
-      own.erase(std::unique(own.begin(), own.end()), own.end());
-      positive += own.empty() ? 0 : 1;
-      answers += nlohmann::json(own).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      answers += '\n';
     }
+  }
+  // The answers are read only after the timed loop: parsing one between two
+  // calls frees hundreds of small blocks, and glibc tidies them up at the
+  // next large allocation, which would land inside the next timed call.
+  for (char* answer : texts_out) {
+    std::vector<std::string> own;
+    for (auto& selector : selectors_of(answer)) {
+      if (!blank.contains(selector)) own.push_back(std::move(selector));
+    }
+    tirn_string_free(answer);
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    positive += own.empty() ? 0 : 1;
+    answers += nlohmann::json(own).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    answers += '\n';
   }
   tirn_engine_free(engine);
 
