@@ -17,14 +17,17 @@ bool tag_applies(const FlatNetworkFilter& filter, const TagSet& active_tags) {
 
 // Walks the rules of `map` under each of `hashes` (by their low 32 bits, in
 // order); returns true as soon as `visit` does. The context's radix table
-// of a large map narrows each key search.
+// of a large map narrows each key search; the presence filter of a small
+// one skips most absent keys without a search.
 template <typename Visit>
 bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context,
           const std::vector<std::uint64_t>& hashes, Visit& visit) {
   if (map.empty()) return false;
-  const KeyPrefixIndex* index = context.key_prefix_index(map.index_vector());
+  const KeyLookupAids aids = context.lookup_aids(map.index_vector());
+  const KeyPrefixIndex* index = aids.prefix_index;
   for (const std::uint64_t hash : hashes) {
     const auto key = static_cast<std::uint32_t>(hash);
+    if (aids.presence != nullptr && !aids.presence->may_contain(key)) continue;
     const auto range = index != nullptr ? map.get_within(key, index->bounds(key).first, index->bounds(key).second)
                                         : map.get(key);
     for (const fb::NetworkFilter* rule : range) {

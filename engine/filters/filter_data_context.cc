@@ -15,7 +15,22 @@ constexpr std::size_t kMinIndexedKeys = 2048;
 // About this many keys per bucket: one or two cache lines of 32-bit keys.
 constexpr std::size_t kKeysPerBucket = 16;
 
+// Presence bits per key of a small map: about one key in sixteen bits set,
+// so a missing key is refused nearly always; at most 512 bytes per map.
+constexpr std::size_t kPresenceBitsPerKey = 16;
+constexpr std::size_t kMaxPresenceBits = 4096;
+
 }  // namespace
+
+KeyPresenceFilter::KeyPresenceFilter(std::span<const std::uint32_t> keys) {
+  const std::size_t bits = std::bit_ceil(std::clamp<std::size_t>(keys.size() * kPresenceBitsPerKey, 64, kMaxPresenceBits));
+  mask_ = static_cast<std::uint32_t>(bits - 1);
+  words_.assign(bits / 64, 0);
+  for (const std::uint32_t key : keys) {
+    const std::uint32_t bit = key & mask_;
+    words_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+}
 
 KeyPrefixIndex::KeyPrefixIndex(std::span<const std::uint32_t> keys) {
   const std::size_t wanted = std::clamp<std::size_t>(keys.size() / kKeysPerBucket, 2, std::size_t{1} << 16);
@@ -44,9 +59,14 @@ std::shared_ptr<const FilterDataContext> FilterDataContext::create(VerifiedFlatb
     for (const fb::NetworkFilterList* list : *lists) {
       for (const auto* keys : {list->filter_map_index(), list->opt_domains_map_index(),
                                list->opt_to_domains_map_index()}) {
-        if (keys != nullptr && keys->size() >= kMinIndexedKeys) {
-          context->key_prefix_indexes_.emplace_back(keys, KeyPrefixIndex(as_slice(keys)));
+        if (keys == nullptr || keys->size() == 0) continue;
+        FilterDataContext::MapAids aids{keys, std::nullopt, std::nullopt};
+        if (keys->size() >= kMinIndexedKeys) {
+          aids.prefix_index.emplace(as_slice(keys));
+        } else {
+          aids.presence.emplace(as_slice(keys));
         }
+        context->map_aids_.push_back(std::move(aids));
       }
     }
   }

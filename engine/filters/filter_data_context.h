@@ -50,6 +50,31 @@ class KeyPrefixIndex {
   std::vector<std::uint32_t> starts_;  // one per bucket, then the key count
 };
 
+// A bit per value of the low bits of the keys of a small sorted key vector:
+// a clear bit proves a key absent, so most token look-ups in a small rule
+// map end after one load instead of a binary search. Lives beside the
+// buffer and changes nothing in it.
+class KeyPresenceFilter {
+ public:
+  explicit KeyPresenceFilter(std::span<const std::uint32_t> keys);
+
+  // False only when no key of the vector equals `key`.
+  bool may_contain(std::uint32_t key) const {
+    const std::uint32_t bit = key & mask_;
+    return ((words_[bit >> 6] >> (bit & 63)) & 1) != 0;
+  }
+
+ private:
+  std::uint32_t mask_ = 63;
+  std::vector<std::uint64_t> words_;
+};
+
+// What the context keeps beside one key vector; either may be null.
+struct KeyLookupAids {
+  const KeyPrefixIndex* prefix_index = nullptr;
+  const KeyPresenceFilter* presence = nullptr;
+};
+
 class FilterDataContext {
  public:
   using UniqueDomainsIndex = std::unordered_map<std::uint64_t, std::uint32_t, PreHashedHasher>;
@@ -78,14 +103,27 @@ class FilterDataContext {
   // context was created for the maps large enough to gain from one; null
   // for any other vector.
   const KeyPrefixIndex* key_prefix_index(const flatbuffers::Vector<std::uint32_t>* keys) const {
-    for (const auto& [indexed, index] : key_prefix_indexes_) {
-      if (indexed == keys) return &index;
+    return lookup_aids(keys).prefix_index;
+  }
+
+  // The radix table of a large map's key vector and the presence filter of
+  // a small one (made when the context was created, for every non-empty
+  // rule map), found in one pass.
+  KeyLookupAids lookup_aids(const flatbuffers::Vector<std::uint32_t>* keys) const {
+    for (const MapAids& aids : map_aids_) {
+      if (aids.keys == keys) {
+        return {aids.prefix_index ? &*aids.prefix_index : nullptr, aids.presence ? &*aids.presence : nullptr};
+      }
     }
-    return nullptr;
+    return {};
   }
 
  private:
-  using KeyPrefixIndexes = std::vector<std::pair<const flatbuffers::Vector<std::uint32_t>*, KeyPrefixIndex>>;
+  struct MapAids {
+    const flatbuffers::Vector<std::uint32_t>* keys;
+    std::optional<KeyPrefixIndex> prefix_index;
+    std::optional<KeyPresenceFilter> presence;
+  };
 
   FilterDataContext(VerifiedFlatbufferMemory memory, UniqueDomainsIndex index, bool debug)
       : memory_(std::move(memory)), unique_domains_index_(std::move(index)), debug_(debug) {}
@@ -93,7 +131,7 @@ class FilterDataContext {
   VerifiedFlatbufferMemory memory_;
   UniqueDomainsIndex unique_domains_index_;
   bool debug_;
-  KeyPrefixIndexes key_prefix_indexes_;
+  std::vector<MapAids> map_aids_;
 };
 
 }  // namespace tirn

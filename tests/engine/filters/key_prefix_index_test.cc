@@ -36,6 +36,49 @@ TEST(KeyPrefixIndex, BucketsHoldEveryRunOfEqualKeys) {
   }
 }
 
+// The presence filter of a small map never refuses a stored key, and
+// refuses most absent ones, whatever the size of the map.
+TEST(KeyPresenceFilter, NeverRefusesAStoredKey) {
+  std::mt19937 random(11);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{300}, std::size_t{2047}}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint32_t> keys = {0, 0xFFFFFFFF};
+    while (keys.size() < size + 2) keys.push_back(static_cast<std::uint32_t>(random()));
+    std::sort(keys.begin(), keys.end());
+    const KeyPresenceFilter filter(keys);
+    for (const std::uint32_t key : keys) EXPECT_TRUE(filter.may_contain(key)) << key;
+    std::size_t passed = 0;
+    constexpr int kProbes = 4000;
+    for (int i = 0; i < kProbes; ++i) passed += filter.may_contain(static_cast<std::uint32_t>(random())) ? 1 : 0;
+    EXPECT_LT(passed, kProbes / 2);
+  }
+}
+
+// Small rule maps (with a presence filter) and the token-less rules under
+// key 0 still find their rules.
+TEST(KeyPresenceFilter, SmallRuleMapsFindEveryRule) {
+  auto engine = NetworkEngine::from_lists({"/banner-ad.\n||tracker.example^$important\n@@||tracker.example/ok^\n"
+                                           "$ping,third-party\n"});
+  ASSERT_TRUE(engine);
+  struct Case {
+    const char* url;
+    const char* type;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"https://site.test/banner-ad.gif", "image", true},
+      {"https://tracker.example/ok/x.js", "script", true},  // important beats the exception
+      {"https://a.test/p", "ping", true},
+      {"https://site.test/banner.gif", "image", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto result = engine->check(c.url, "https://page.test/", c.type);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->blocked(), c.blocked);
+  }
+}
+
 // A rule map large enough to be indexed still finds every rule, and only
 // where it applies.
 TEST(KeyPrefixIndex, LargeRuleMapFindsEveryRule) {
