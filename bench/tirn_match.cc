@@ -44,11 +44,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/run_summary.h"
 #include "bench/tirn_match_engine.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tirn::bench::Clock;
+using tirn::bench::heap_in_use;
+using tirn::bench::milliseconds;
 
 struct Options {
   std::string requests;
@@ -127,26 +130,6 @@ std::vector<RequestText> read_requests(const std::string& path) {
   return requests;
 }
 
-// Bytes the allocator has handed out and not yet had back.
-std::int64_t heap_in_use() {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-  struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks) + static_cast<std::int64_t>(info.hblkhd);
-#else
-  return 0;
-#endif
-}
-
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Nearest-rank percentile of sorted values, the same rule as the peer runners.
-double percentile(const std::vector<double>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
-  rank = std::clamp<std::size_t>(rank, 1, sorted.size());
-  return sorted[rank - 1];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,24 +171,16 @@ int main(int argc, char** argv) {
   std::cerr << "memory after deciding every request: " << heap_in_use() - before - buffers << " bytes\n";
 
   if (!options.decisions.empty()) {
-    std::ofstream out(options.decisions, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(decisions.data()), static_cast<std::streamsize>(decisions.size()));
-    out.close();
-    if (!out) fail("cannot write " + options.decisions, 1);
+    const std::string_view bytes(reinterpret_cast<const char*>(decisions.data()), decisions.size());
+    if (!tirn::bench::write_bytes(options.decisions, bytes)) fail("cannot write " + options.decisions, 1);
   }
-
-  const double total = std::accumulate(times.begin(), times.end(), 0.0);
-  std::vector<double> sorted = times;
-  std::sort(sorted.begin(), sorted.end());
 
   nlohmann::ordered_json result;
   result["parse_ms"] = parse_ms;
   result["memory_bytes"] = after - before;
   result["requests"] = requests.size();
   result["blocked_count"] = blocked;
-  result["all"] = {{"median_ms", percentile(sorted, 50)},
-                   {"p99_ms", percentile(sorted, 99)},
-                   {"mean_ms", requests.empty() ? 0.0 : total / static_cast<double>(requests.size())}};
+  result["all"] = tirn::bench::timing_summary(std::move(times));
   std::cout << result.dump() << '\n';
   return 0;
 }

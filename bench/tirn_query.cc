@@ -41,11 +41,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/run_summary.h"
 #include "tirn_core.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tirn::bench::Clock;
+using tirn::bench::heap_in_use;
+using tirn::bench::milliseconds;
 
 constexpr const char* kUsage = "usage: tirn-query --mode cosmetic|dns --queries FILE [--answers OUT] LIST...\n";
 // A page of a reserved name, which no list names.
@@ -103,20 +106,6 @@ std::vector<std::string> read_lines(const std::string& path) {
     if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
   }
   return lines;
-}
-
-std::int64_t heap_in_use() {
-  struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks) + static_cast<std::int64_t>(info.hblkhd);
-}
-
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(const std::vector<double>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
-  rank = std::clamp<std::size_t>(rank, 1, sorted.size());
-  return sorted[rank - 1];
 }
 
 // The hiding selectors of one answer of tirn_cosmetic_resources.
@@ -197,23 +186,15 @@ int main(int argc, char** argv) {
   tirn_engine_free(engine);
 
   if (!options.answers.empty()) {
-    std::ofstream out(options.answers, std::ios::binary | std::ios::trunc);
-    out.write(answers.data(), static_cast<std::streamsize>(answers.size()));
-    out.close();
-    if (!out) fail("cannot write " + options.answers, 1);
+    if (!tirn::bench::write_bytes(options.answers, answers)) fail("cannot write " + options.answers, 1);
   }
 
-  const double total = std::accumulate(times.begin(), times.end(), 0.0);
-  std::vector<double> sorted = times;
-  std::sort(sorted.begin(), sorted.end());
   nlohmann::ordered_json result;
   result["parse_ms"] = parse_ms;
   result["memory_bytes"] = after - before;
   result["requests"] = queries.size();
   result["blocked_count"] = positive;
-  result["all"] = {{"median_ms", percentile(sorted, 50)},
-                   {"p99_ms", percentile(sorted, 99)},
-                   {"mean_ms", queries.empty() ? 0.0 : total / static_cast<double>(queries.size())}};
+  result["all"] = tirn::bench::timing_summary(std::move(times));
   std::cout << result.dump() << '\n';
   return 0;
 }
