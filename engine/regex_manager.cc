@@ -141,11 +141,13 @@ CompiledRegex CompiledRegex::set(std::unique_ptr<const RE2::Set> set,
   return compiled;
 }
 
-bool CompiledRegex::is_match(std::string_view text, std::optional<std::string_view> lowered) const {
+bool CompiledRegex::is_match(std::string_view text, std::optional<std::string_view> lowered,
+                             const BigramFilter* pairs) const {
   if (!required_.empty() && lowered && lowered->size() == text.size()) {
     // A few substring searches are much cheaper than one run of the
     // automaton, and most texts hold none of the literals.
     const bool possible = std::any_of(required_.begin(), required_.end(), [&](const std::string& literal) {
+      if (pairs != nullptr && !pairs->may_contain(literal)) return false;
       return find_text(*lowered, literal) != std::string_view::npos;
     });
     if (!possible) return false;
@@ -176,7 +178,7 @@ RegexManager::RegexManager(const MonotonicClock& clock, RegexDiscardPolicy polic
 
 bool RegexManager::matches(RegexRuleFlags flags, std::span<const std::string_view> patterns,
                            std::uint64_t key, std::string_view text,
-                           std::optional<std::string_view> lowered) {
+                           std::optional<std::string_view> lowered, const BigramFilter* pairs) {
   if (!flags.is_regex && !flags.is_complete_regex) return true;
   RegexEntry& entry = map_[key];
   entry.last_used = now_;
@@ -184,7 +186,7 @@ bool RegexManager::matches(RegexRuleFlags flags, std::span<const std::string_vie
     entry.regex.emplace(regex_manager::compile_regex(patterns, flags));
     ++compilations_;
   }
-  return entry.regex->is_match(text, lowered);
+  return entry.regex->is_match(text, lowered, pairs);
 }
 
 void RegexManager::update_time() {

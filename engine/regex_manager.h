@@ -37,6 +37,8 @@
 #include <re2/re2.h>
 #include <re2/set.h>
 
+#include "engine/utils/bigram_filter.h"
+
 namespace tirn {
 
 // A source of monotonic time. The manager reads it once per update_time.
@@ -93,7 +95,10 @@ class CompiledRegex {
   // Whether a match exists anywhere in `text` (an unanchored search).
   // `lowered`, when given, is `text` with A-Z lowered (same length); with it
   // a text holding none of the required literals is refused at once.
-  bool is_match(std::string_view text, std::optional<std::string_view> lowered = std::nullopt) const;
+  // `pairs`, when given, holds the byte pairs of a text that `lowered` is
+  // part of: a literal with a pair it lacks is not searched for.
+  bool is_match(std::string_view text, std::optional<std::string_view> lowered = std::nullopt,
+                const BigramFilter* pairs = nullptr) const;
 
   // Lower-case texts of which every match holds one; empty when unknown.
   const std::vector<std::string>& required_literals() const { return required_; }
@@ -128,10 +133,12 @@ class RegexManager {
   // form yet (first use, or after a discard), so every call with one key must
   // pass the same patterns and flags. The entry's use time becomes the time
   // of the last update_time. `lowered`, when given, is `text` with A-Z
-  // lowered (see CompiledRegex::is_match); the answer is the same without it.
+  // lowered (see CompiledRegex::is_match), and so is `pairs`; the answer is
+  // the same without them.
   bool matches(RegexRuleFlags flags, std::span<const std::string_view> patterns,
                std::uint64_t key, std::string_view text,
-               std::optional<std::string_view> lowered = std::nullopt);
+               std::optional<std::string_view> lowered = std::nullopt,
+               const BigramFilter* pairs = nullptr);
 
   // Reads the clock; when cleanup is on and a full interval has passed since
   // the last pass, drops every compiled form unused for discard_unused_time

@@ -93,7 +93,7 @@ bool same_registrable_domain(std::string_view host, std::string_view source_host
 void fill_request(Request& request, std::string_view request_type, std::string_view url,
                   std::string_view scheme, std::string_view hostname,
                   std::optional<std::string_view> source_hostname, bool third_party,
-                  std::optional<RequestMethod> method) {
+                  std::optional<RequestMethod> method, bool hostname_in_url) {
   if (scheme == "http") {
     request.is_http = true;
     request.is_supported = true;
@@ -116,6 +116,9 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
   }
   request.hostname = std::string(hostname);
   request.lowercase_url = ascii_lowercase(url);
+  request.pairs.add(request.lowercase_url, /*lowered=*/true);
+  // A parsed address holds its host; a request made from parts may not.
+  if (!hostname_in_url) request.pairs.add(request.hostname, /*lowered=*/false);
 
   utils::TokenBuffer buffer;
   utils::fast_tokenizer_no_regex(request.lowercase_url, false, false, buffer);
@@ -144,7 +147,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
 
   Request request;
   fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
-               source_hostname, third_party, parsed_method);
+               source_hostname, third_party, parsed_method, /*hostname_in_url=*/true);
   request.url = std::move(parsed->url);
   request.raw_url = std::string(url);
   return request;
@@ -156,7 +159,8 @@ Request Request::from_detailed_parameters(std::string_view request_type, std::st
                                           bool third_party, std::string raw_url,
                                           std::optional<RequestMethod> method) {
   Request request;
-  fill_request(request, request_type, url, scheme, hostname, source_hostname, third_party, method);
+  fill_request(request, request_type, url, scheme, hostname, source_hostname, third_party, method,
+               /*hostname_in_url=*/false);
   request.url = std::move(url);
   request.raw_url = std::move(raw_url);
   return request;

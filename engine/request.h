@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/utils/bigram_filter.h"
 #include "engine/utils/expected.h"
 
 namespace tirn {
@@ -77,6 +78,9 @@ struct Request {
   bool is_third_party = true;
   std::optional<RequestMethod> method;  // absent for an empty method text
   RequestType request_type = RequestType::kOther;
+  // The byte pairs of `lowercase_url` and `hostname`: the rule tests skip
+  // searching for a pattern with a pair that is not there.
+  BigramFilter pairs;
 
   // Builds the request; kNoHost when `url` gives no host. A source address
   // that does not parse (the empty text included) is not an error: it makes

@@ -46,12 +46,30 @@ std::optional<std::string_view> lowered_view(std::string_view text, const Reques
   return lower.substr(address(text.data()) - address(url.data()), text.size());
 }
 
+// Whether every literal piece of a plain pattern that needs an expression
+// (the texts between its '*' and '^') may occur in the address: only then
+// can the expression match, and only then is it worth looking up.
+bool pieces_may_occur(std::string_view pattern, const BigramFilter& pairs) {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= pattern.size(); ++i) {
+    if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '^') continue;
+    if (!pairs.may_contain(pattern.substr(begin, i - begin))) return false;
+    begin = i + 1;
+  }
+  return true;
+}
+
 // The regular-expression test on `text`. The patterns are handed over as
 // views; a single pattern needs no allocation.
 bool regex_matches(Mask mask, const FlatPatternsIterator& patterns, std::size_t start,
                    std::uint64_t key, std::string_view text, const Request& request,
                    RegexManager& regex_manager) {
   const RegexRuleFlags flags = regex_flags(mask);
+  if (!flags.is_complete_regex && !any_from(patterns, start, [&](std::string_view pattern) {
+        return pieces_may_occur(pattern, request.pairs);
+      })) {
+    return false;
+  }
   const std::optional<std::string_view> lowered = lowered_view(text, request);
   const std::size_t count = start < patterns.size() ? patterns.size() - start : 0;
   // Fused rules hold a handful of patterns: views on the stack, no
@@ -61,12 +79,12 @@ bool regex_matches(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
     std::array<std::string_view, kOnStack> few;
     for (std::size_t i = 0; i < count; ++i) few[i] = patterns[start + i];
     return regex_manager.matches(flags, std::span<const std::string_view>(few.data(), count), key,
-                                 text, lowered);
+                                 text, lowered, &request.pairs);
   }
   std::vector<std::string_view> many;
   many.reserve(count);
   for (std::size_t i = start; i < patterns.size(); ++i) many.push_back(patterns[i]);
-  return regex_manager.matches(flags, many, key, text, lowered);
+  return regex_manager.matches(flags, many, key, text, lowered, &request.pairs);
 }
 
 // Runs `test` on each text that follows an anchored occurrence of the rule's
@@ -91,6 +109,15 @@ bool any_rest(std::string_view text, std::string_view filter_hostname, const Req
   if (found != std::string_view::npos) return test(text.substr(found + filter_hostname.size()));
   if (regex) return test(text.substr(std::min(text.size(), filter_hostname.size())));
   return test(std::string_view());
+}
+
+// any_pattern_within for texts of `request`: a pattern with a byte pair
+// that the address lacks is passed over without a search.
+bool any_pattern_within_request(std::string_view text, const FlatPatternsIterator& patterns,
+                                std::size_t start, const Request& request) {
+  return any_from(patterns, start, [&](std::string_view p) {
+    return request.pairs.may_contain(p) && find_text(text, p) != std::string_view::npos;
+  });
 }
 
 }  // namespace
@@ -185,13 +212,16 @@ bool check_pattern(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
     if (left && right) return any_pattern_equals(text, patterns, start);
     if (left) return any_pattern_prefixes(text, patterns, start);
     if (right) return check_pattern_right_anchor_filter(mask, patterns, start, request);
-    return any_pattern_within(text, patterns, start);
+    return any_pattern_within_request(text, patterns, start, request);
   }
 
   // Every host-anchored rule has a host part; a missing one anchors at the
   // start of the text, as the empty host part does.
   const std::string_view filter_hostname = hostname.value_or(std::string_view());
   const bool wildcard = mask.contains(Mask::kWildcardAfterHostname);
+  // The host part is searched for in the request's host, a text the pair
+  // set holds.
+  if (!request.pairs.may_contain(filter_hostname)) return false;
   if (!is_anchored_by_hostname(filter_hostname, request.hostname, wildcard)) return false;
 
   if (regex) {
@@ -211,7 +241,7 @@ bool check_pattern(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
   return any_rest(text, filter_hostname, request, wildcard, false, [&](std::string_view rest) {
     if (left && right) return any_pattern_equals(rest, patterns, start);
     if (left) return any_pattern_prefixes(rest, patterns, start);
-    return any_pattern_within(rest, patterns, start);
+    return any_pattern_within_request(rest, patterns, start, request);
   });
 }
 
