@@ -51,14 +51,18 @@ class BigramFilter {
     return true;
   }
 
- private:
-  static constexpr unsigned kBits = 1024;
-
-  static unsigned fold(unsigned byte) { return byte - 'A' < 26u ? byte + ('a' - 'A') : byte; }
-  // Multiplicative hashing of the 16-bit pair into 12 bits.
+  // The bit of the pair (first, second), both bytes ASCII-folded already;
+  // below kBits. Rules keep a few of these beside the buffer to be tested
+  // with has() without reading their text.
   static unsigned slot(unsigned first, unsigned second) {
     return (((first << 8) | second) * 0x9E3779B1u) >> 22;
   }
+  static unsigned fold(unsigned byte) { return byte - 'A' < 26u ? byte + ('a' - 'A') : byte; }
+  bool has(unsigned slot) const { return test(slot); }
+
+  static constexpr unsigned kBits = 1024;
+
+ private:
   void set(unsigned bit) { words_[bit >> 6] |= std::uint64_t{1} << (bit & 63); }
   bool test(unsigned bit) const { return (words_[bit >> 6] >> (bit & 63)) & 1; }
 
