@@ -19,8 +19,10 @@ bool tag_applies(const FlatNetworkFilter& filter, const TagSet& active_tags) {
 // order); returns true as soon as `visit` does. The context's radix table
 // of a large map narrows each key search; the presence filter of a small
 // one skips most absent keys without a search.
+// The rules of a crowded key are first put to their hints, which refuse
+// most of them without opening their tables.
 template <typename Visit>
-bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context,
+bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context, const Request& request,
           const std::vector<std::uint64_t>& hashes, Visit& visit) {
   if (map.empty()) return false;
   const KeyLookupAids aids = context.lookup_aids(map.index_vector());
@@ -30,8 +32,13 @@ bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context,
     if (aids.presence != nullptr && !aids.presence->may_contain(key)) continue;
     const auto range = index != nullptr ? map.get_within(key, index->bounds(key).first, index->bounds(key).second)
                                         : map.get(key);
-    for (const fb::NetworkFilter* rule : range) {
-      if (visit(*rule)) return true;
+    const CandidateHint* hints = aids.hints != nullptr && range.size() >= CandidateHints::kMinHintedRules
+                                     ? aids.hints->for_key_at(range.begin().position())
+                                     : nullptr;
+    std::size_t i = 0;
+    for (auto it = range.begin(); it != range.end(); ++it, ++i) {
+      if (hints != nullptr && !hints[i].admits(request)) continue;
+      if (visit(**it)) return true;
     }
   }
   return false;
@@ -70,13 +77,13 @@ void NetworkFilterList::for_each_match(const Request& request, const TagSet& act
     return found(filter);
   };
   if (request.source_hostname_hashes &&
-      walk(get_opt_domains_map(), *context_, *request.source_hostname_hashes, visit)) {
+      walk(get_opt_domains_map(), *context_, request, *request.source_hostname_hashes, visit)) {
     return;
   }
-  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *context_, *request.hostname_hashes, visit)) {
+  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *context_, request, *request.hostname_hashes, visit)) {
     return;
   }
-  walk(get_filter_map(), *context_, request.tokens, visit);
+  walk(get_filter_map(), *context_, request, request.tokens, visit);
 }
 
 std::optional<CheckResult> NetworkFilterList::check(const Request& request, const TagSet& active_tags,

@@ -8,8 +8,9 @@
 //   2. target-domain map, with the request host's label-suffix hashes;
 //   3. token map, with the address's tokens (always ending in token 0, the
 //      key of rules without a usable token).
-// Every candidate gets the full rule test (FlatNetworkFilter::matches) and
-// then the tag test: an untagged rule applies; a tagged one only when its
+// Every candidate gets the full rule test (FlatNetworkFilter::matches; the
+// rules of crowded keys first meet their CandidateHints, which refuse only
+// what that test would refuse) and then the tag test: an untagged rule applies; a tagged one only when its
 // tag is among the active tags. Nothing is de-duplicated: a rule reached
 // through two keys of the request is tested, and by check_all listed, twice.
 //

@@ -6,6 +6,7 @@
 #include "engine/filters/filter_data_context.h"
 #include "engine/filters/flat.h"
 #include "engine/filters/network_matchers.h"
+#include "engine/filters/request_mask.h"
 #include "engine/flatbuffers/containers/flat_slice.h"
 #include "engine/request.h"
 
@@ -14,62 +15,6 @@ namespace tirn {
 namespace {
 
 using Mask = NetworkFilterMask;
-
-// The mask bit a request type requires; 0 for the document type, which is
-// tested apart (an exception rule admits it without FROM_DOCUMENT).
-std::uint32_t required_type_bit(RequestType type) {
-  switch (static_cast<std::uint8_t>(type)) {
-    case 1:
-      return Mask::kFromCspReport;
-    case 2:
-      return 0;
-    case 5:
-      return Mask::kFromFont;
-    case 6:
-      return Mask::kFromImage;
-    case 7:
-      return Mask::kFromMedia;
-    case 8:
-      return Mask::kFromObject;
-    case 0:
-    case 10:
-      return Mask::kFromPing;
-    case 11:
-      return Mask::kFromScript;
-    case 12:
-      return Mask::kFromStylesheet;
-    case 13:
-      return Mask::kFromSubdocument;
-    case 14:
-      return Mask::kFromWebsocket;
-    case 16:
-      return Mask::kFromXmlHttpRequest;
-    default:  // Other (9) and the reserved codes 3, 4 and 15
-      return Mask::kFromOther;
-  }
-}
-
-bool type_matches(Mask mask, RequestType type) {
-  if (type == RequestType::kDocument) {
-    return mask.intersects(Mask::kFromDocument | Mask::kIsException);
-  }
-  return mask.contains(required_type_bit(type));
-}
-
-bool method_matches(Mask mask, const std::optional<RequestMethod>& method) {
-  if (!mask.intersects(Mask::kFromAnyMethod)) return true;
-  if (!method) return false;
-  switch (*method) {
-    case RequestMethod::kGet:
-      return mask.contains(Mask::kMethodGet);
-    case RequestMethod::kHead:
-      return mask.contains(Mask::kMethodHead);
-    case RequestMethod::kPost:
-      return mask.contains(Mask::kMethodPost);
-    default:
-      return false;
-  }
-}
 
 // Whether any of `hashes` names a domain whose position `positions` holds.
 bool any_listed(const FilterDataContext& context, std::span<const std::uint32_t> positions,
@@ -86,6 +31,7 @@ bool any_listed(const FilterDataContext& context, std::span<const std::uint32_t>
 bool domains_match(const FilterDataContext& context, const flatbuffers::Vector<std::uint32_t>* included,
                    const flatbuffers::Vector<std::uint32_t>* excluded,
                    const std::optional<std::vector<std::uint64_t>>& hashes) {
+  if (included == nullptr && excluded == nullptr) return true;  // most rules
   const bool usable = hashes && !hashes->empty() && !context.unique_domains_index().empty();
   if (included != nullptr) {
     if (!usable || !any_listed(context, as_slice(included), *hashes)) return false;
@@ -125,11 +71,7 @@ FlatNetworkFilter::FlatNetworkFilter(const fb::NetworkFilter& filter, const Filt
                                       context.memory().data().data())) {}
 
 bool FlatNetworkFilter::matches(const Request& request, RegexManager& regex_manager) const {
-  if (!type_matches(mask_, request.request_type)) return false;
-  if (!mask_.contains(request.is_third_party ? Mask::kThirdParty : Mask::kFirstParty)) return false;
-  if (request.is_https && !mask_.contains(Mask::kFromHttps)) return false;
-  if (request.is_http && !mask_.contains(Mask::kFromHttp)) return false;
-  if (!method_matches(mask_, request.method)) return false;
+  if (!mask_admits(mask_, request)) return false;
   if (!domains_match(*context_, filter_->opt_domains(), filter_->opt_not_domains(),
                      request.source_hostname_hashes)) {
     return false;

@@ -57,10 +57,13 @@ std::shared_ptr<const FilterDataContext> FilterDataContext::create(VerifiedFlatb
   auto context = std::shared_ptr<FilterDataContext>(new FilterDataContext(std::move(memory), std::move(index), debug));
   if (const auto* lists = context->root()->network_rules()) {
     for (const fb::NetworkFilterList* list : *lists) {
-      for (const auto* keys : {list->filter_map_index(), list->opt_domains_map_index(),
-                               list->opt_to_domains_map_index()}) {
-        if (keys == nullptr || keys->size() == 0) continue;
-        FilterDataContext::MapAids aids{keys, std::nullopt, std::nullopt};
+      const std::pair<const flatbuffers::Vector<std::uint32_t>*, const CandidateHints::Values*> maps[] = {
+          {list->filter_map_index(), list->filter_map_values()},
+          {list->opt_domains_map_index(), list->opt_domains_map_values()},
+          {list->opt_to_domains_map_index(), list->opt_to_domains_map_values()}};
+      for (const auto& [keys, values] : maps) {
+        if (keys == nullptr || keys->size() == 0 || values == nullptr || values->size() != keys->size()) continue;
+        FilterDataContext::MapAids aids{keys, std::nullopt, std::nullopt, CandidateHints(as_slice(keys), *values)};
         if (keys->size() >= kMinIndexedKeys) {
           aids.prefix_index.emplace(as_slice(keys));
         } else {

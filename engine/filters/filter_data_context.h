@@ -19,6 +19,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "engine/filters/candidate_hints.h"
 #include "engine/filters/fb_builder.h"
 #include "engine/flatbuffers/unsafe_tools.h"
 
@@ -69,10 +70,11 @@ class KeyPresenceFilter {
   std::vector<std::uint64_t> words_;
 };
 
-// What the context keeps beside one key vector; either may be null.
+// What the context keeps beside one key vector; any may be null.
 struct KeyLookupAids {
   const KeyPrefixIndex* prefix_index = nullptr;
   const KeyPresenceFilter* presence = nullptr;
+  const CandidateHints* hints = nullptr;
 };
 
 class FilterDataContext {
@@ -106,13 +108,14 @@ class FilterDataContext {
     return lookup_aids(keys).prefix_index;
   }
 
-  // The radix table of a large map's key vector and the presence filter of
-  // a small one (made when the context was created, for every non-empty
-  // rule map), found in one pass.
+  // The radix table of a large map's key vector, the presence filter of a
+  // small one and the candidate hints of either (made when the context was
+  // created, for every non-empty rule map), found in one pass.
   KeyLookupAids lookup_aids(const flatbuffers::Vector<std::uint32_t>* keys) const {
     for (const MapAids& aids : map_aids_) {
       if (aids.keys == keys) {
-        return {aids.prefix_index ? &*aids.prefix_index : nullptr, aids.presence ? &*aids.presence : nullptr};
+        return {aids.prefix_index ? &*aids.prefix_index : nullptr, aids.presence ? &*aids.presence : nullptr,
+                &aids.hints};
       }
     }
     return {};
@@ -123,6 +126,7 @@ class FilterDataContext {
     const flatbuffers::Vector<std::uint32_t>* keys;
     std::optional<KeyPrefixIndex> prefix_index;
     std::optional<KeyPresenceFilter> presence;
+    CandidateHints hints;
   };
 
   FilterDataContext(VerifiedFlatbufferMemory memory, UniqueDomainsIndex index, bool debug)

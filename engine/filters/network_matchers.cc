@@ -48,8 +48,11 @@ std::optional<std::string_view> lowered_view(std::string_view text, const Reques
 
 // Whether every literal piece of a plain pattern that needs an expression
 // (the texts between its '*' and '^') may occur in the address: only then
-// can the expression match, and only then is it worth looking up.
+// can the expression match, and only then is it worth looking up. A
+// backslash is left to the expression engine ("\d" is a class there), so
+// such a pattern is always possible.
 bool pieces_may_occur(std::string_view pattern, const BigramFilter& pairs) {
+  if (pattern.find('\\') != std::string_view::npos) return true;
   std::size_t begin = 0;
   for (std::size_t i = 0; i <= pattern.size(); ++i) {
     if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '^') continue;

@@ -89,6 +89,13 @@ TEST(FlatNetworkFilter, RuleTestTable) {
        {"https://c.org/ad.png", "https://sport.news.com/"}, false},
       {"listed, other subdomain", "/ad.$domain=news.com|~sport.news.com",
        {"https://c.org/ad.png", "https://live.news.com/"}, true},
+      // Patterns: the byte pairs of the address may rule a pattern out, never
+      // one that is there.
+      {"plain pattern in an upper-case address", "/banner/x", {"https://a.com/BANNER/x"}, true},
+      {"host part in an upper-case host", "||ads.a.com^", {"https://ADS.A.com/x"}, true},
+      {"wildcard pattern, every piece there", "/ad*zq^", {"https://a.com/ad/zq/"}, true},
+      {"wildcard pattern, a piece missing", "/ad*zq^", {"https://a.com/ad/zx/"}, false},
+      {"wildcard pattern holding a class", "/ad\\d*x^", {"https://ad.com/ad5yx/"}, true},
       // Target domains.
       {"to listed", "/ad.$to=cdn.com", {"https://img.cdn.com/ad.png"}, true},
       {"to not listed", "/ad.$to=cdn.com", {"https://cdn.org/ad.png"}, false},

@@ -1,0 +1,93 @@
+// CandidateHints: for the crowded keys of one network rule map, a compact
+// record per rule that can turn the rule away without opening its table.
+//
+// A few keys (the seeded common words, the token-less key 0, endings such
+// as "gif") hold a dozen or more rules each and are met by most requests,
+// so most rule tests of a check are spent on them. Their rules get a hint,
+// kept beside the buffer in the order of the map: the rule's mask and up
+// to three byte pairs that any address it matches must hold (from its host
+// part and its pattern). A hint that refuses a request proves that the full
+// rule test refuses it too; one that admits it proves nothing.
+//
+// What can be relied on: built once with the context and only read
+// afterwards; the buffer is unchanged. Only keys with at least
+// kMinHintedRules rules have hints, which keeps them to a few percent of
+// the rules.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <flatbuffers/flatbuffers.h>
+
+#include "engine/filters/network.h"
+#include "engine/filters/request_mask.h"
+#include "engine/request.h"
+
+namespace tirn {
+
+namespace fb {
+struct NetworkFilter;
+}
+
+struct CandidateHint {
+  NetworkFilterMask mask;
+  // Up to three BigramFilter slots of 10 bits each, then their count in the
+  // top two bits.
+  std::uint32_t pairs = 0;
+
+  bool admits(const Request& request) const {
+    if (!mask_admits(mask, request)) return false;
+    const unsigned count = pairs >> 30;
+    for (unsigned i = 0; i < count; ++i) {
+      if (!request.pairs.has((pairs >> (10 * i)) & 0x3FF)) return false;
+    }
+    return true;
+  }
+};
+
+class CandidateHints {
+ public:
+  static constexpr std::size_t kMinHintedRules = 4;
+
+  using Values = flatbuffers::Vector<flatbuffers::Offset<fb::NetworkFilter>>;
+
+  // REQUIRES: `keys` ascending and as long as `values` (a rule map).
+  CandidateHints(std::span<const std::uint32_t> keys, const Values& values);
+
+  // The hints of the rules of the key whose first rule is at `first`, in
+  // map order; null when that key has fewer than kMinHintedRules rules.
+  const CandidateHint* for_key_at(std::size_t first) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t slot = spread(first);
+    while (true) {
+      const Slot& s = slots_[slot];
+      if (s.first == kEmpty) return nullptr;
+      if (s.first == first) return &hints_[s.hint];
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+  }
+
+  std::size_t hinted_rules() const { return hints_.size(); }
+
+  // The hint of one rule; exposed for tests.
+  static CandidateHint hint_of(const fb::NetworkFilter& rule);
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  struct Slot {
+    std::uint32_t first = kEmpty;
+    std::uint32_t hint = 0;
+  };
+  std::size_t spread(std::size_t first) const {
+    return (static_cast<std::uint32_t>(first) * 0x9E3779B1u) >> shift_;
+  }
+
+  std::vector<CandidateHint> hints_;
+  std::vector<Slot> slots_;  // open addressing by the key's first position
+  unsigned shift_ = 32;
+};
+
+}  // namespace tirn
