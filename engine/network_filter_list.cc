@@ -2,6 +2,7 @@
 
 #include "engine/filters/filter_data_context.h"
 #include "engine/filters/flat.h"
+#include "engine/filters/request_mask.h"
 #include "engine/request.h"
 
 namespace tirn {
@@ -23,7 +24,7 @@ bool tag_applies(const FlatNetworkFilter& filter, const TagSet& active_tags) {
 // most of them without opening their tables.
 template <typename Visit>
 bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context, const Request& request,
-          const std::vector<std::uint64_t>& hashes, Visit& visit) {
+          const MaskRequirement& requirement, const std::vector<std::uint64_t>& hashes, Visit& visit) {
   if (map.empty()) return false;
   const KeyLookupAids aids = context.lookup_aids(map.index_vector());
   const KeyPrefixIndex* index = aids.prefix_index;
@@ -37,7 +38,7 @@ bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context, c
                                      : nullptr;
     std::size_t i = 0;
     for (auto it = range.begin(); it != range.end(); ++it, ++i) {
-      if (hints != nullptr && !hints[i].admits(request)) continue;
+      if (hints != nullptr && !hints[i].admits(requirement, request.pairs)) continue;
       if (visit(**it)) return true;
     }
   }
@@ -76,14 +77,15 @@ void NetworkFilterList::for_each_match(const Request& request, const TagSet& act
     if (!tag_applies(filter, active_tags)) return false;
     return found(filter);
   };
+  const MaskRequirement requirement(request);
   if (request.source_hostname_hashes &&
-      walk(get_opt_domains_map(), *context_, request, *request.source_hostname_hashes, visit)) {
+      walk(get_opt_domains_map(), *context_, request, requirement, *request.source_hostname_hashes, visit)) {
     return;
   }
-  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *context_, request, *request.hostname_hashes, visit)) {
+  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *context_, request, requirement, *request.hostname_hashes, visit)) {
     return;
   }
-  walk(get_filter_map(), *context_, request, request.tokens, visit);
+  walk(get_filter_map(), *context_, request, requirement, request.tokens, visit);
 }
 
 std::optional<CheckResult> NetworkFilterList::check(const Request& request, const TagSet& active_tags,

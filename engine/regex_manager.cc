@@ -168,9 +168,10 @@ bool CompiledRegex::is_match(std::string_view text, std::optional<std::string_vi
 // --- RegexManager ----------------------------------------------------------
 
 std::size_t RegexManager::KeyHash::operator()(std::uint64_t key) const {
-  char bytes[sizeof key];
-  for (std::size_t i = 0; i < sizeof key; ++i) bytes[i] = static_cast<char>(key >> (8 * i));
-  return static_cast<std::size_t>(seahash(std::string_view(bytes, sizeof bytes)));
+  // The keys are buffer positions: one multiply spreads them enough.
+  key ^= key >> 29;
+  key *= 0xBF58476D1CE4E5B9ULL;
+  return static_cast<std::size_t>(key ^ (key >> 32));
 }
 
 RegexManager::RegexManager(const MonotonicClock& clock, RegexDiscardPolicy policy)
@@ -179,14 +180,20 @@ RegexManager::RegexManager(const MonotonicClock& clock, RegexDiscardPolicy polic
 bool RegexManager::matches(RegexRuleFlags flags, std::span<const std::string_view> patterns,
                            std::uint64_t key, std::string_view text,
                            std::optional<std::string_view> lowered, const BigramFilter* pairs) {
-  if (!flags.is_regex && !flags.is_complete_regex) return true;
+  return matches_gathering(flags, key, text, lowered, pairs,
+                           [&](const auto& compile) { compile(patterns); });
+}
+
+RegexManager::RegexEntry& RegexManager::used_entry(std::uint64_t key) {
   RegexEntry& entry = map_[key];
   entry.last_used = now_;
-  if (!entry.regex) {
-    entry.regex.emplace(regex_manager::compile_regex(patterns, flags));
-    ++compilations_;
-  }
-  return entry.regex->is_match(text, lowered, pairs);
+  return entry;
+}
+
+void RegexManager::compile_into(RegexEntry& entry, std::span<const std::string_view> patterns,
+                                RegexRuleFlags flags) {
+  entry.regex.emplace(regex_manager::compile_regex(patterns, flags));
+  ++compilations_;
 }
 
 void RegexManager::update_time() {

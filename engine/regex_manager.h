@@ -140,6 +140,21 @@ class RegexManager {
                std::optional<std::string_view> lowered = std::nullopt,
                const BigramFilter* pairs = nullptr);
 
+  // The same for a caller whose patterns cost something to gather:
+  // `with_patterns(compile)` is called only when the rule has no compiled
+  // form, and must call `compile` once with the patterns.
+  template <typename WithPatterns>
+  bool matches_gathering(RegexRuleFlags flags, std::uint64_t key, std::string_view text,
+                         std::optional<std::string_view> lowered, const BigramFilter* pairs,
+                         WithPatterns&& with_patterns) {
+    if (!flags.is_regex && !flags.is_complete_regex) return true;
+    RegexEntry& entry = used_entry(key);
+    if (!entry.regex) {
+      with_patterns([&](std::span<const std::string_view> patterns) { compile_into(entry, patterns, flags); });
+    }
+    return entry.regex->is_match(text, lowered, pairs);
+  }
+
   // Reads the clock; when cleanup is on and a full interval has passed since
   // the last pass, drops every compiled form unused for discard_unused_time
   // or longer (the entries stay, and compile again on their next use).
@@ -159,6 +174,10 @@ class RegexManager {
   struct KeyHash {
     std::size_t operator()(std::uint64_t key) const;
   };
+
+  // The entry of `key` (made when missing), its use time set to now.
+  RegexEntry& used_entry(std::uint64_t key);
+  void compile_into(RegexEntry& entry, std::span<const std::string_view> patterns, RegexRuleFlags flags);
 
   const MonotonicClock* clock_;  // borrowed
   std::unordered_map<std::uint64_t, RegexEntry, KeyHash> map_;

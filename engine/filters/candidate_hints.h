@@ -38,11 +38,11 @@ struct CandidateHint {
   // top two bits.
   std::uint32_t pairs = 0;
 
-  bool admits(const Request& request) const {
-    if (!mask_admits(mask, request)) return false;
+  bool admits(const MaskRequirement& requirement, const BigramFilter& address_pairs) const {
+    if (!requirement.admits(mask)) return false;
     const unsigned count = pairs >> 30;
     for (unsigned i = 0; i < count; ++i) {
-      if (!request.pairs.has((pairs >> (10 * i)) & 0x3FF)) return false;
+      if (!address_pairs.has((pairs >> (10 * i)) & 0x3FF)) return false;
     }
     return true;
   }

@@ -74,20 +74,22 @@ bool regex_matches(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
     return false;
   }
   const std::optional<std::string_view> lowered = lowered_view(text, request);
-  const std::size_t count = start < patterns.size() ? patterns.size() - start : 0;
-  // Fused rules hold a handful of patterns: views on the stack, no
-  // allocation per test.
-  constexpr std::size_t kOnStack = 16;
-  if (count <= kOnStack) {
-    std::array<std::string_view, kOnStack> few;
-    for (std::size_t i = 0; i < count; ++i) few[i] = patterns[start + i];
-    return regex_manager.matches(flags, std::span<const std::string_view>(few.data(), count), key,
-                                 text, lowered, &request.pairs);
-  }
-  std::vector<std::string_view> many;
-  many.reserve(count);
-  for (std::size_t i = start; i < patterns.size(); ++i) many.push_back(patterns[i]);
-  return regex_manager.matches(flags, many, key, text, lowered, &request.pairs);
+  // The patterns are gathered only when the rule has to be compiled; fused
+  // rules hold a handful, kept on the stack.
+  return regex_manager.matches_gathering(flags, key, text, lowered, &request.pairs, [&](const auto& compile) {
+    const std::size_t count = start < patterns.size() ? patterns.size() - start : 0;
+    constexpr std::size_t kOnStack = 16;
+    if (count <= kOnStack) {
+      std::array<std::string_view, kOnStack> few;
+      for (std::size_t i = 0; i < count; ++i) few[i] = patterns[start + i];
+      compile(std::span<const std::string_view>(few.data(), count));
+      return;
+    }
+    std::vector<std::string_view> many;
+    many.reserve(count);
+    for (std::size_t i = start; i < patterns.size(); ++i) many.push_back(patterns[i]);
+    compile(std::span<const std::string_view>(many));
+  });
 }
 
 // Runs `test` on each text that follows an anchored occurrence of the rule's

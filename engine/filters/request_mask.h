@@ -57,17 +57,37 @@ inline bool method_admitted(NetworkFilterMask mask, const std::optional<RequestM
   }
 }
 
-// Type, then party (third-party requests need THIRD_PARTY, others
-// FIRST_PARTY), then scheme (https needs FROM_HTTPS, http FROM_HTTP,
-// ws/wss pass), then method.
-inline bool mask_admits(NetworkFilterMask mask, const Request& request) {
-  if (!type_admitted(mask, request.request_type)) return false;
-  if (!mask.contains(request.is_third_party ? NetworkFilterMask::kThirdParty : NetworkFilterMask::kFirstParty)) {
-    return false;
+// What a request asks of a rule's mask, worked out once per request: the
+// bits the mask must hold (the type's bit, the party's, the scheme's) and
+// what the document and method tests need.
+struct MaskRequirement {
+  std::uint32_t required = 0;
+  bool document = false;
+  std::optional<RequestMethod> method;
+
+  explicit MaskRequirement(const Request& request)
+      : document(request.request_type == RequestType::kDocument), method(request.method) {
+    const auto code = static_cast<std::uint8_t>(request.request_type);
+    if (!document) required = code < 17 ? request_mask_detail::kRequiredTypeBit[code] : NetworkFilterMask::kFromOther;
+    required |= request.is_third_party ? NetworkFilterMask::kThirdParty : NetworkFilterMask::kFirstParty;
+    if (request.is_https) required |= NetworkFilterMask::kFromHttps;
+    if (request.is_http) required |= NetworkFilterMask::kFromHttp;
   }
-  if (request.is_https && !mask.contains(NetworkFilterMask::kFromHttps)) return false;
-  if (request.is_http && !mask.contains(NetworkFilterMask::kFromHttp)) return false;
-  return method_admitted(mask, request.method);
+
+  // Type, then party (third-party requests need THIRD_PARTY, others
+  // FIRST_PARTY), then scheme (https needs FROM_HTTPS, http FROM_HTTP,
+  // ws/wss pass), then method: one answer whatever the order.
+  bool admits(NetworkFilterMask mask) const {
+    if ((mask.bits & required) != required) return false;
+    if (document && !mask.intersects(NetworkFilterMask::kFromDocument | NetworkFilterMask::kIsException)) {
+      return false;
+    }
+    return !mask.intersects(NetworkFilterMask::kFromAnyMethod) || method_admitted(mask, method);
+  }
+};
+
+inline bool mask_admits(NetworkFilterMask mask, const Request& request) {
+  return MaskRequirement(request).admits(mask);
 }
 
 }  // namespace tirn
