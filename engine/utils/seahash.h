@@ -1,5 +1,6 @@
 #pragma once
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -12,6 +13,12 @@ namespace tirn {
 // Inline: requests hash a dozen or more short texts each, and the call
 // costs as much as hashing a short token.
 inline std::uint64_t seahash(std::string_view text);
+
+// seahash() of a text of 1 to 8 bytes, given as those bytes in a
+// little-endian word with the unused high bytes zero: callers that have the
+// word already (from one load) skip the tail loads. One lane takes the word,
+// so the other three keep their seeds.
+inline std::uint64_t seahash_word(std::uint64_t word, std::size_t length);
 
 namespace seahash_detail {
 
@@ -53,6 +60,12 @@ inline std::uint64_t load_tail(const unsigned char* bytes, std::size_t count) {
 }
 
 }  // namespace seahash_detail
+
+inline std::uint64_t seahash_word(std::uint64_t word, std::size_t length) {
+  using namespace seahash_detail;
+  constexpr std::uint64_t kOtherLanes = 0xb480a793d8e6c86cULL ^ 0x6fe2e5aaf078ebc9ULL ^ 0x14f994a4c5259381ULL;
+  return diffuse(diffuse(0x16f11fe89b0d677cULL ^ word) ^ kOtherLanes ^ static_cast<std::uint64_t>(length));
+}
 
 inline std::uint64_t seahash(std::string_view text) {
   using namespace seahash_detail;

@@ -36,6 +36,8 @@ class TokenBuffer {
     if (size_ < kCapacity) entries_[size_++] = token;
   }
   void clear() { size_ = 0; }
+  // Drops the entries from `size` on (nothing when fewer are held).
+  void truncate(std::size_t size) { size_ = std::min(size_, size); }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::uint64_t operator[](std::size_t index) const { return entries_[index]; }
@@ -56,7 +58,14 @@ class TokenBuffer {
 // reaches the end of the text); with `skip_last_token` a run still open at the
 // end of the text is not taken. Invalid UTF-8 bytes count as separators.
 // Stops as soon as the buffer holds kTokenLimit or more entries.
+// An ASCII text (nearly every address) is scanned 64 bytes at a time; any
+// other goes through fast_tokenizer_no_regex_bytewise.
 void fast_tokenizer_no_regex(std::string_view text, bool skip_first_token, bool skip_last_token,
                              TokenBuffer& buffer);
+
+// The same tokens, found one character at a time: the form that every text
+// can take, and the one the ASCII scan must always agree with.
+void fast_tokenizer_no_regex_bytewise(std::string_view text, bool skip_first_token,
+                                      bool skip_last_token, TokenBuffer& buffer);
 
 }  // namespace tirn::utils

@@ -56,6 +56,21 @@ TEST(SeaHash, EveryLengthAndAlignmentMatchesTheByteWiseForm) {
   }
 }
 
+TEST(SeaHash, WordFormOfShortTextsMatches) {
+  std::string pool;
+  for (int i = 0; i < 64; ++i) pool.push_back(static_cast<char>((i * 89 + 7) & 0xFF));
+  for (std::size_t start = 0; start + 8 <= pool.size(); ++start) {
+    for (std::size_t length = 1; length <= 8; ++length) {
+      std::uint64_t word = 0;
+      for (std::size_t i = 0; i < length; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(pool[start + i])} << (8 * i);
+      }
+      const std::string_view text = std::string_view(pool).substr(start, length);
+      EXPECT_EQ(seahash_word(word, length), seahash(text)) << "start " << start << " length " << length;
+    }
+  }
+}
+
 TEST(FxHash, DeterministicAndSensitiveToEveryByte) {
   const std::string base(40, 'x');
   const std::uint64_t reference = fxhash_str(base);

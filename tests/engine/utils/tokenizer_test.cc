@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,41 @@ TEST(FastTokenizer, Table) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(tokens_of(c.text, c.skip_first, c.skip_last), seahashes(c.tokens));
+  }
+}
+
+TEST(FastTokenizer, BlockScanAgreesWithTheBytewiseForm) {
+  // ASCII texts go through 64-byte masks: runs across block edges, stars
+  // next to runs on either side of an edge, runs reaching the end, both
+  // flags, a buffer that fills up part way, and non-ASCII bytes in a later
+  // block (which send the whole text the bytewise way) are where it could
+  // part from the bytewise form.
+  const std::string alphabet[] = {"a", "Z", "7", "/", "*", ".", "-", "%", "\xC3\xA9", "\xFF", "\xC2\xA0"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    const bool ascii_only = round % 4 != 0;
+    const std::size_t symbols = ascii_only ? 8 : 11;
+    std::string text;
+    const std::size_t length = random() % 300;
+    const unsigned run_bias = random() % 4;  // longer runs in some rounds
+    while (text.size() < length) {
+      const std::size_t pick = random() % (symbols + run_bias);
+      text += alphabet[pick < symbols ? pick : random() % 3];
+    }
+    const bool skip_first = random() % 2 == 0;
+    const bool skip_last = random() % 2 == 0;
+    TokenBuffer fast;
+    TokenBuffer bytewise;
+    const std::size_t prefilled = random() % 3 == 0 ? 240 + random() % 20 : random() % 4;
+    for (std::size_t i = 0; i < prefilled; ++i) {
+      fast.push(i);
+      bytewise.push(i);
+    }
+    fast_tokenizer_no_regex(text, skip_first, skip_last, fast);
+    fast_tokenizer_no_regex_bytewise(text, skip_first, skip_last, bytewise);
+    ASSERT_TRUE(std::equal(fast.begin(), fast.end(), bytewise.begin(), bytewise.end()))
+        << "round " << round << " text \"" << text << "\" skip_first " << skip_first
+        << " skip_last " << skip_last << " prefilled " << prefilled;
   }
 }
 
