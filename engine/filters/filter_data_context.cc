@@ -22,6 +22,20 @@ constexpr std::size_t kMaxPresenceBits = 4096;
 
 }  // namespace
 
+DomainPositionIndex::DomainPositionIndex(std::span<const std::uint64_t> hashes) : hashes_(hashes) {
+  if (hashes.empty()) return;
+  positions_.assign(std::bit_ceil(hashes.size() * 3 / 2 + 1), kEmpty);
+  for (std::size_t position = 0; position < hashes.size(); ++position) {
+    const std::uint64_t hash = hashes[position];
+    const std::size_t mask = positions_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (positions_[slot] != kEmpty && hashes_[positions_[slot]] != hash) slot = (slot + 1) & mask;
+    if (positions_[slot] != kEmpty) continue;  // a repeated hash keeps its first position
+    positions_[slot] = static_cast<std::uint32_t>(position);
+    ++size_;
+  }
+}
+
 KeyPresenceFilter::KeyPresenceFilter(std::span<const std::uint32_t> keys) {
   const std::size_t bits = std::bit_ceil(std::clamp<std::size_t>(keys.size() * kPresenceBitsPerKey, 64, kMaxPresenceBits));
   mask_ = static_cast<std::uint32_t>(bits - 1);
@@ -47,12 +61,7 @@ KeyPrefixIndex::KeyPrefixIndex(std::span<const std::uint32_t> keys) {
 
 std::shared_ptr<const FilterDataContext> FilterDataContext::create(VerifiedFlatbufferMemory memory) {
   const fb::Engine* root = fb::engine_root(memory.data());
-  const auto hashes = as_slice(root->unique_domains_hashes());
-  UniqueDomainsIndex index;
-  index.reserve(hashes.size());
-  for (std::size_t position = 0; position < hashes.size(); ++position) {
-    index.emplace(hashes[position], static_cast<std::uint32_t>(position));
-  }
+  UniqueDomainsIndex index(as_slice(root->unique_domains_hashes()));
   const bool debug = root->debug();
   auto context = std::shared_ptr<FilterDataContext>(new FilterDataContext(std::move(memory), std::move(index), debug));
   if (const auto* lists = context->root()->network_rules()) {

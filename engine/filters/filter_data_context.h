@@ -70,6 +70,34 @@ class KeyPresenceFilter {
   std::vector<std::uint64_t> words_;
 };
 
+// Where each hash of fb::Engine.unique_domains_hashes lies in that vector:
+// an open-addressed table of positions only (the hash itself is read back
+// from the buffer), a few bytes per domain.
+class DomainPositionIndex {
+ public:
+  DomainPositionIndex() = default;
+  // The first position of each distinct hash is kept.
+  explicit DomainPositionIndex(std::span<const std::uint64_t> hashes);
+
+  std::optional<std::uint32_t> find(std::uint64_t hash) const {
+    if (positions_.empty()) return std::nullopt;
+    const std::size_t mask = positions_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t position = positions_[slot];
+      if (position == kEmpty) return std::nullopt;
+      if (hashes_[position] == hash) return position;
+    }
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  std::span<const std::uint64_t> hashes_;  // the buffer's vector
+  std::vector<std::uint32_t> positions_;   // a power of two long, under two thirds full
+  std::size_t size_ = 0;
+};
+
 // What the context keeps beside one key vector; any may be null.
 struct KeyLookupAids {
   const KeyPrefixIndex* prefix_index = nullptr;
@@ -79,7 +107,7 @@ struct KeyLookupAids {
 
 class FilterDataContext {
  public:
-  using UniqueDomainsIndex = std::unordered_map<std::uint64_t, std::uint32_t, PreHashedHasher>;
+  using UniqueDomainsIndex = DomainPositionIndex;
 
   // Opens the root of `memory` (without verification: the buffer comes from
   // EngineFlatBuilder), reads the debug flag and indexes the domain table.
@@ -92,9 +120,7 @@ class FilterDataContext {
   // Position of a domain hash in fb::Engine.unique_domains_hashes, when any
   // network rule names that domain.
   std::optional<std::uint32_t> domain_position(std::uint64_t hash) const {
-    const auto it = unique_domains_index_.find(hash);
-    if (it == unique_domains_index_.end()) return std::nullopt;
-    return it->second;
+    return unique_domains_index_.find(hash);
   }
   const UniqueDomainsIndex& unique_domains_index() const { return unique_domains_index_; }
 
