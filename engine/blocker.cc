@@ -61,7 +61,7 @@ NetworkFilterList Blocker::get_list(NetworkListId id) const {
   // The engine's builder always writes all eight lists.
   if (lists == nullptr || number >= lists->size()) std::abort();
   return NetworkFilterList(*lists->Get(static_cast<flatbuffers::uoffset_t>(number)),
-                           *filter_data_context_);
+                           *filter_data_context_, number);
 }
 
 // --- checks ------------------------------------------------------------------

@@ -23,10 +23,9 @@ bool tag_applies(const FlatNetworkFilter& filter, const TagSet& active_tags) {
 // The rules of a crowded key are first put to their hints, which refuse
 // most of them without opening their tables.
 template <typename Visit>
-bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context, const Request& request,
+bool walk(const NetworkFilterList::Map& map, const KeyLookupAids& aids, const Request& request,
           const MaskRequirement& requirement, const std::vector<std::uint64_t>& hashes, Visit& visit) {
   if (map.empty()) return false;
-  const KeyLookupAids aids = context.lookup_aids(map.index_vector());
   const KeyPrefixIndex* index = aids.prefix_index;
   for (const std::uint64_t hash : hashes) {
     const auto key = static_cast<std::uint32_t>(hash);
@@ -47,8 +46,9 @@ bool walk(const NetworkFilterList::Map& map, const FilterDataContext& context, c
 
 }  // namespace
 
-NetworkFilterList::NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context)
-    : list_(&list), context_(&context) {}
+NetworkFilterList::NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context,
+                                     std::size_t number)
+    : list_(&list), context_(&context), number_(number) {}
 
 bool NetworkFilterList::is_empty() const {
   return list_->filter_map_index()->size() == 0 && list_->opt_domains_map_index()->size() == 0 &&
@@ -71,21 +71,27 @@ template <typename Found>
 void NetworkFilterList::for_each_match(const Request& request, const TagSet& active_tags,
                                        RegexManager& regex_manager, Found&& found) const {
   if (is_empty()) return;
+  const MaskRequirement requirement(request);
   auto visit = [&](const fb::NetworkFilter& table) {
     const FlatNetworkFilter filter(table, *context_);
-    if (!filter.matches(request, regex_manager)) return false;
+    if (!filter.matches(request, requirement, regex_manager)) return false;
     if (!tag_applies(filter, active_tags)) return false;
     return found(filter);
   };
-  const MaskRequirement requirement(request);
-  if (request.source_hostname_hashes &&
-      walk(get_opt_domains_map(), *context_, request, requirement, *request.source_hostname_hashes, visit)) {
-    return;
+  const auto aids = [&](const Map& map, std::size_t kind) {
+    return number_ != kUnknownNumber ? context_->lookup_aids(number_, kind)
+                                     : context_->lookup_aids(map.index_vector());
+  };
+  if (request.source_hostname_hashes) {
+    const Map map = get_opt_domains_map();
+    if (walk(map, aids(map, 1), request, requirement, *request.source_hostname_hashes, visit)) return;
   }
-  if (request.hostname_hashes && walk(get_opt_to_domains_map(), *context_, request, requirement, *request.hostname_hashes, visit)) {
-    return;
+  if (request.hostname_hashes) {
+    const Map map = get_opt_to_domains_map();
+    if (walk(map, aids(map, 2), request, requirement, *request.hostname_hashes, visit)) return;
   }
-  walk(get_filter_map(), *context_, request, requirement, request.tokens, visit);
+  const Map map = get_filter_map();
+  walk(map, aids(map, 0), request, requirement, request.tokens, visit);
 }
 
 std::optional<CheckResult> NetworkFilterList::check(const Request& request, const TagSet& active_tags,

@@ -36,7 +36,11 @@ class NetworkFilterList {
   using Map = FlatMultiMapView<std::uint32_t, fb::NetworkFilter>;
 
   // REQUIRES: `list` lies in `context`'s buffer; the context outlives the view.
-  NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context);
+  // `number`, when known, is the list's position among the engine's lists,
+  // which finds the context's aids for its maps without a search.
+  NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context,
+                    std::size_t number = kUnknownNumber);
+  static constexpr std::size_t kUnknownNumber = static_cast<std::size_t>(-1);
 
   // True when all three maps are empty.
   bool is_empty() const;
@@ -62,6 +66,7 @@ class NetworkFilterList {
 
   const fb::NetworkFilterList* list_;
   const FilterDataContext* context_;
+  std::size_t number_;
 };
 
 }  // namespace tirn

@@ -71,7 +71,12 @@ FlatNetworkFilter::FlatNetworkFilter(const fb::NetworkFilter& filter, const Filt
                                       context.memory().data().data())) {}
 
 bool FlatNetworkFilter::matches(const Request& request, RegexManager& regex_manager) const {
-  if (!mask_admits(mask_, request)) return false;
+  return matches(request, MaskRequirement(request), regex_manager);
+}
+
+bool FlatNetworkFilter::matches(const Request& request, const MaskRequirement& requirement,
+                                RegexManager& regex_manager) const {
+  if (!requirement.admits(mask_)) return false;
   if (!domains_match(*context_, filter_->opt_domains(), filter_->opt_not_domains(),
                      request.source_hostname_hashes)) {
     return false;

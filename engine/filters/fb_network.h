@@ -33,6 +33,7 @@ struct NetworkFilter;
 
 class FilterDataContext;
 class RegexManager;
+struct MaskRequirement;
 struct Request;
 
 // A set of tag texts, searchable by view.
@@ -130,6 +131,10 @@ class FlatNetworkFilter final : public NetworkMatchable {
   //    own host hashes;
   // 8. the pattern (network_matchers::check_pattern).
   bool matches(const Request& request, RegexManager& regex_manager) const override;
+  // The same with steps 1 to 4 answered by `requirement`, worked out once
+  // for the request (a rule list tests many rules against one request).
+  // REQUIRES: `requirement` was made from `request`.
+  bool matches(const Request& request, const MaskRequirement& requirement, RegexManager& regex_manager) const;
 
   // Debug data, when the engine was built in debug mode.
   std::optional<RuleDebugInfo> get_rule_debug_info() const;

@@ -64,13 +64,17 @@ std::shared_ptr<const FilterDataContext> FilterDataContext::create(VerifiedFlatb
   UniqueDomainsIndex index(as_slice(root->unique_domains_hashes()));
   const bool debug = root->debug();
   auto context = std::shared_ptr<FilterDataContext>(new FilterDataContext(std::move(memory), std::move(index), debug));
+  for (auto& maps : context->by_list_) maps.fill(-1);
   if (const auto* lists = context->root()->network_rules()) {
+    std::size_t list_number = 0;
     for (const fb::NetworkFilterList* list : *lists) {
+      const std::size_t number = list_number++;
       const std::pair<const flatbuffers::Vector<std::uint32_t>*, const CandidateHints::Values*> maps[] = {
           {list->filter_map_index(), list->filter_map_values()},
           {list->opt_domains_map_index(), list->opt_domains_map_values()},
           {list->opt_to_domains_map_index(), list->opt_to_domains_map_values()}};
-      for (const auto& [keys, values] : maps) {
+      for (std::size_t map = 0; map < std::size(maps); ++map) {
+        const auto& [keys, values] = maps[map];
         if (keys == nullptr || keys->size() == 0 || values == nullptr || values->size() != keys->size()) continue;
         FilterDataContext::MapAids aids{keys, std::nullopt, std::nullopt, CandidateHints(as_slice(keys), *values)};
         if (keys->size() >= kMinIndexedKeys) {
@@ -78,6 +82,7 @@ std::shared_ptr<const FilterDataContext> FilterDataContext::create(VerifiedFlatb
         } else {
           aids.presence.emplace(as_slice(keys));
         }
+        if (number < kLists) context->by_list_[number][map] = static_cast<std::int16_t>(context->map_aids_.size());
         context->map_aids_.push_back(std::move(aids));
       }
     }

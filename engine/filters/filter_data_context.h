@@ -9,6 +9,7 @@
 // around it is single-threaded: one thread at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -139,13 +140,18 @@ class FilterDataContext {
   // created, for every non-empty rule map), found in one pass.
   KeyLookupAids lookup_aids(const flatbuffers::Vector<std::uint32_t>* keys) const {
     for (const MapAids& aids : map_aids_) {
-      if (aids.keys == keys) {
-        return {aids.prefix_index ? &*aids.prefix_index : nullptr, aids.presence ? &*aids.presence : nullptr,
-                &aids.hints};
-      }
+      if (aids.keys == keys) return aids_of(aids);
     }
     return {};
   }
+  // The same for map `map` (0 tokens, 1 source domains, 2 target domains)
+  // of network list `list`, without a search.
+  KeyLookupAids lookup_aids(std::size_t list, std::size_t map) const {
+    if (list >= kLists || map >= kMaps || by_list_[list][map] < 0) return {};
+    return aids_of(map_aids_[static_cast<std::size_t>(by_list_[list][map])]);
+  }
+  static constexpr std::size_t kLists = 8;
+  static constexpr std::size_t kMaps = 3;
 
  private:
   struct MapAids {
@@ -158,10 +164,17 @@ class FilterDataContext {
   FilterDataContext(VerifiedFlatbufferMemory memory, UniqueDomainsIndex index, bool debug)
       : memory_(std::move(memory)), unique_domains_index_(std::move(index)), debug_(debug) {}
 
+  static KeyLookupAids aids_of(const MapAids& aids) {
+    return {aids.prefix_index ? &*aids.prefix_index : nullptr, aids.presence ? &*aids.presence : nullptr,
+            &aids.hints};
+  }
+
   VerifiedFlatbufferMemory memory_;
   UniqueDomainsIndex unique_domains_index_;
   bool debug_;
   std::vector<MapAids> map_aids_;
+  // Where each list's maps have their aids in map_aids_; -1 for none.
+  std::array<std::array<std::int16_t, kMaps>, kLists> by_list_{};
 };
 
 }  // namespace tirn
