@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/utils/bigram_filter.h"
 
@@ -27,6 +28,31 @@ TEST(BigramFilter, EverySubstringOfAnAddedTextIsPossible) {
       const std::size_t length = random() % (text.size() - from + 1);
       const std::string pattern = text.substr(from, length);
       ASSERT_TRUE(pairs.may_contain(pattern)) << "round " << round << " pattern at " << from;
+    }
+  }
+}
+
+TEST(BigramFilter, AddSetsExactlyTheSlotsOfThePairs) {
+  // Pairs are added sixteen at a time with a final block that overlaps the
+  // one before: every length around those edges, both added forms, the
+  // whole byte range. The set must hold the slot of every pair and no other.
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 80, '\0');
+    for (char& c : text) c = static_cast<char>(random() % 3 == 0 ? 'A' + random() % 26 : random() % 256);
+    const bool lowered = round % 2 == 0;
+    if (lowered) {
+      for (char& c : text) c = static_cast<char>(BigramFilter::fold(static_cast<unsigned char>(c)));
+    }
+    BigramFilter pairs;
+    pairs.add(text, lowered);
+    std::vector<bool> expected(BigramFilter::kBits, false);
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      expected[BigramFilter::slot(BigramFilter::fold(static_cast<unsigned char>(text[i - 1])),
+                                  BigramFilter::fold(static_cast<unsigned char>(text[i])))] = true;
+    }
+    for (unsigned slot = 0; slot < BigramFilter::kBits; ++slot) {
+      ASSERT_EQ(pairs.has(slot), expected[slot]) << "round " << round << " slot " << slot;
     }
   }
 }
