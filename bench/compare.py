@@ -29,6 +29,19 @@ PEERS = [  # (name in the table, runner file)
     ("abp", "run-abp.mjs"),
 ]
 TIRN = "tirn"
+TIRN_NETWORK_ONLY = "tirn network-only"
+# What each built engine holds: the network rules alone, or the element
+# hiding rules as well. Memory is only comparable between engines that
+# hold the same; ubo's static network filtering engine holds the network
+# rules alone, so it is set beside tirn's network-only build.
+HOLDS = {
+    TIRN: "net+cosm",
+    TIRN_NETWORK_ONLY: "net",
+    "ghostery": "net+cosm",
+    "ubo": "net",
+    "adguard": "net+cosm",
+    "abp": "net+cosm",
+}
 LIST_PACKAGE = "webext-ublock-origin-chromium"
 LIST_NAMES = ("easylist.txt", "easyprivacy.txt")
 
@@ -161,10 +174,10 @@ def print_table(results, peer_names):
         values = [get(results[p]) for p in peer_names if p in results]
         positive = [v for v in values if v > 0]
         best[title] = min(positive) if positive else None
-    header = ["engine"] + [t for t, _, _ in columns] + ["blocked"]
+    header = ["engine", "holds"] + [t for t, _, _ in columns] + ["blocked"]
     rows = []
     for name, r in results.items():
-        row = [name]
+        row = [name, HOLDS.get(name, "?")]
         for title, get, fmt in columns:
             v = get(r)
             row.append("%s (%s)" % (fmt(v), fmt_ratio(v, best[title])) if best[title] else fmt(v))
@@ -178,7 +191,21 @@ def print_table(results, peer_names):
         print("  ".join(str(x).ljust(w) for x, w in zip(row, widths)))
     print("(ratio: the figure divided by the best peer's; build = time to build from the list texts; "
           "memory = heap of the built engine; after run = the same once every request was decided, "
-          "which shows caches and rules parsed on first use)")
+          "which shows caches and rules parsed on first use; holds: net = network rules only, "
+          "net+cosm = network and element hiding rules)")
+    # Memory like for like: each tirn build against the smallest peer that
+    # holds the same rules.
+    for name in (TIRN, TIRN_NETWORK_ONLY):
+        if name not in results:
+            continue
+        same = [p for p in peer_names if p in results and HOLDS.get(p) == HOLDS[name]]
+        if not same:
+            continue
+        smallest = min(same, key=lambda p: results[p]["memory_bytes"])
+        mine = results[name]["memory_bytes"]
+        theirs = results[smallest]["memory_bytes"]
+        print("memory, %s (%s): %.2f MB, x%.2f of the smallest peer holding the same (%s, %.2f MB)"
+              % (name, HOLDS[name], mine / 1e6, mine / max(1, theirs), smallest, theirs / 1e6))
 
 
 def majority(verdicts, names, i):
@@ -331,7 +358,7 @@ def main():
 
     results, verdicts = {}, {}
 
-    def record(name, command):
+    def record(name, command, compare_verdicts=True):
         decisions = os.path.join(args.out, name + ".bin")
         runs, data = [], None
         for _ in range(max(1, args.repeat)):
@@ -356,12 +383,22 @@ def main():
             # A stand-in that blocks nothing would only fill the agreement
             # section with noise; its timings are still shown.
             name += " (stand-in, engine not wired)"
-        else:
+        elif compare_verdicts:
             verdicts[name] = data
         results[name] = result
 
     if os.access(args.tirn_match, os.X_OK):
         record(TIRN, [args.tirn_match])
+        # The same network rules without the element hiding tables: the
+        # engine to set beside peers that hold network rules alone. Its
+        # verdicts are the full build's (checked, not listed twice).
+        full = verdicts.get(TIRN)
+        record(TIRN_NETWORK_ONLY, [args.tirn_match, "--network-only"], compare_verdicts=False)
+        network_only = os.path.join(args.out, TIRN_NETWORK_ONLY + ".bin")
+        if full is not None and os.path.exists(network_only):
+            with open(network_only, "rb") as f:
+                if f.read() != full:
+                    print("  tirn network-only decides differently from the full build", file=sys.stderr)
     else:
         print("skipping tirn: %s is not built (cmake --build build --target tirn-match)" % args.tirn_match,
               file=sys.stderr)
