@@ -75,24 +75,72 @@ std::optional<RequestMethod> request_method_from_str(std::string_view text) {
 
 namespace {
 
-// Whether the two hosts have the same registrable domain, looking up as
-// little as the answer needs. A domain is a suffix of its host, so the same
-// host has the same domain, and a request host that does not end with the
-// source's domain cannot have it as its own. Only the remaining case looks
-// up the request host, which is the one that varies most between requests
-// (pages repeat their source host, and the look-up remembers recent names).
-bool same_registrable_domain(std::string_view host, std::string_view source_host) {
-  if (host == source_host) return true;
-  const std::string_view source_domain = registrable_domain(source_host);
+// What the source address of the latest request gave, kept per thread:
+// the requests of one page share their source address, so most requests
+// find its host, label hashes and registrable domain here instead of
+// parsing and hashing it again. The entry is a pure function of the exact
+// address bytes, so a hit gives what the work would.
+struct SourceMemo {
+  static constexpr std::size_t kMaxAddress = 2048;  // longer ones are not kept
+
+  bool held = false;    // `address` is the latest source address
+  std::string address;
+  bool has_host = false;  // the address parsed
+  std::string host;
+  std::vector<std::uint64_t> hashes;  // of `host`
+  std::optional<std::size_t> domain_start;  // of `host`, once looked up
+
+  void refill(std::string_view source_url) {
+    std::string storage;
+    const std::optional<std::string_view> parsed = url_parser::parse_url_host(source_url, storage);
+    has_host = parsed.has_value();
+    if (has_host) {
+      host.assign(*parsed);
+      // A parsed host is never empty, so the hashes are always there.
+      hashes = std::move(*request::hostname_hashes_from_labels(host));
+    }
+    domain_start.reset();
+  }
+
+  std::string_view domain() {
+    if (!domain_start) domain_start = split_registrable_domain(host).domain_start;
+    return std::string_view(host).substr(*domain_start);
+  }
+};
+
+SourceMemo& memo_for(std::string_view source_url, SourceMemo& unkept) {
+  thread_local SourceMemo memo;
+  if (memo.held && memo.address == source_url) return memo;
+  if (source_url.size() > SourceMemo::kMaxAddress) {
+    unkept.refill(source_url);
+    return unkept;
+  }
+  memo.refill(source_url);
+  memo.address.assign(source_url);
+  memo.held = true;
+  return memo;
+}
+
+// Whether the host has the same registrable domain as the source's host,
+// looking up as little as the answer needs. A domain is a suffix of its
+// host, so the same host has the same domain, and a request host that does
+// not end with the source's domain cannot have it as its own. Only the
+// remaining case looks up the request host.
+bool same_registrable_domain(std::string_view host, SourceMemo& source) {
+  if (host == source.host) return true;
+  const std::string_view source_domain = source.domain();
   if (!host.ends_with(source_domain)) return false;
   return registrable_domain(host) == source_domain;
 }
 
 // Everything but `url` and `raw_url`, from views that may point into the
 // text that becomes `url` (so the caller moves it in afterwards).
+//
+// The source's hashes: none, the same as the host's (`source_is_host`), or
+// `source_hashes`.
 void fill_request(Request& request, std::string_view request_type, std::string_view url,
-                  std::string_view scheme, std::string_view hostname,
-                  std::optional<std::string_view> source_hostname, bool third_party,
+                  std::string_view scheme, std::string_view hostname, bool source_is_host,
+                  const std::vector<std::uint64_t>* source_hashes, bool third_party,
                   std::optional<RequestMethod> method, bool hostname_in_url) {
   if (scheme == "http") {
     request.is_http = true;
@@ -109,10 +157,10 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
   }
 
   request.hostname_hashes = request::hostname_hashes_from_labels(hostname);
-  if (source_hostname) {
-    request.source_hostname_hashes = *source_hostname == hostname
-                                         ? request.hostname_hashes
-                                         : request::hostname_hashes_from_labels(*source_hostname);
+  if (source_is_host) {
+    request.source_hostname_hashes = request.hostname_hashes;
+  } else if (source_hashes != nullptr) {
+    request.source_hostname_hashes = *source_hashes;
   }
   request.hostname = std::string(hostname);
   request.lowercase_url = ascii_lowercase(url);
@@ -138,16 +186,23 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   if (!parsed) return RequestError::kNoHost;
   const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
 
-  // Of the source address only the host counts.
-  std::string source_storage;
-  const std::optional<std::string_view> source_hostname =
-      url_parser::parse_url_host(source_url, source_storage);
-  const bool third_party =
-      !source_hostname || !same_registrable_domain(parsed->hostname(), *source_hostname);
-
+  // Of the source address only the host counts. A page's own address (the
+  // cosmetic query's request) has its host already.
   Request request;
-  fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
-               source_hostname, third_party, parsed_method, /*hostname_in_url=*/true);
+  if (source_url == url) {
+    fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
+                 /*source_is_host=*/true, nullptr, /*third_party=*/false, parsed_method,
+                 /*hostname_in_url=*/true);
+  } else {
+    SourceMemo unkept;
+    SourceMemo& source = memo_for(source_url, unkept);
+    const bool third_party =
+        !source.has_host || !same_registrable_domain(parsed->hostname(), source);
+    const bool source_is_host = source.has_host && source.host == parsed->hostname();
+    fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
+                 source_is_host, source.has_host ? &source.hashes : nullptr, third_party,
+                 parsed_method, /*hostname_in_url=*/true);
+  }
   request.url = std::move(parsed->url);
   request.raw_url = std::string(url);
   return request;
@@ -159,7 +214,13 @@ Request Request::from_detailed_parameters(std::string_view request_type, std::st
                                           bool third_party, std::string raw_url,
                                           std::optional<RequestMethod> method) {
   Request request;
-  fill_request(request, request_type, url, scheme, hostname, source_hostname, third_party, method,
+  const std::optional<std::vector<std::uint64_t>> source_hashes =
+      source_hostname && *source_hostname != hostname
+          ? request::hostname_hashes_from_labels(*source_hostname)
+          : std::nullopt;
+  fill_request(request, request_type, url, scheme, hostname,
+               source_hostname && *source_hostname == hostname,
+               source_hashes ? &*source_hashes : nullptr, third_party, method,
                /*hostname_in_url=*/false);
   request.url = std::move(url);
   request.raw_url = std::move(raw_url);

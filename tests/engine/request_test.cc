@@ -186,6 +186,53 @@ TEST(Request, Party) {
             seahashes({"www.example.org", "example.org", "org"}));
 }
 
+// Every field but the pair set, which has no comparison.
+void expect_same_request(const Request& a, const Request& b) {
+  EXPECT_EQ(a.url, b.url);
+  EXPECT_EQ(a.hostname, b.hostname);
+  EXPECT_EQ(a.lowercase_url, b.lowercase_url);
+  EXPECT_EQ(a.tokens, b.tokens);
+  EXPECT_EQ(a.raw_url, b.raw_url);
+  EXPECT_EQ(a.hostname_hashes, b.hostname_hashes);
+  EXPECT_EQ(a.source_hostname_hashes, b.source_hostname_hashes);
+  EXPECT_EQ(a.is_http, b.is_http);
+  EXPECT_EQ(a.is_https, b.is_https);
+  EXPECT_EQ(a.is_supported, b.is_supported);
+  EXPECT_EQ(a.is_third_party, b.is_third_party);
+  EXPECT_EQ(a.method, b.method);
+  EXPECT_EQ(a.request_type, b.request_type);
+}
+
+TEST(Request, RepeatedSourceGivesWhatAFirstSightGives) {
+  // The source of the latest request is remembered: a request must come out
+  // the same whether its source was just seen, seen before another one, or
+  // is new, also for a source that does not parse, one too long to be kept,
+  // a source equal to the address, and a source whose host is the address's.
+  const std::string long_source = "https://long.example.org/" + std::string(5000, 'p');
+  const std::string sources[] = {"https://www.example.com/page", "https://WWW.Example.COM/page",
+                                 "", "about:blank", long_source, "https://cdn.example.com/x",
+                                 "https://other.example.net/"};
+  const std::string urls[] = {"https://cdn.example.com/x", "https://ads.example.net/a.js",
+                              "https://example.com/"};
+  for (const std::string& url : urls) {
+    for (const std::string& source : sources) {
+      SCOPED_TRACE(url + " from " + source.substr(0, 40));
+      const Request first = make(url, source);
+      const Request again = make(url, source);
+      make("https://unrelated.example.io/", "https://unrelated.example.io/page");
+      const Request after_another = make(url, source);
+      expect_same_request(first, again);
+      expect_same_request(first, after_another);
+    }
+  }
+  const Request own = make("https://a.example.org/p", "https://a.example.org/p");
+  EXPECT_FALSE(own.is_third_party);
+  EXPECT_EQ(own.source_hostname_hashes, own.hostname_hashes);
+  const Request from_long = make("https://x.example.org/", long_source);
+  EXPECT_FALSE(from_long.is_third_party);
+  EXPECT_EQ(from_long.source_hostname_hashes, seahashes({"long.example.org", "example.org", "org"}));
+}
+
 TEST(Request, Refusals) {
   const char* cases[] = {"", "http://", "http:", "file:///etc", "about:blank",
                          "data:text/plain,x", "1http://a", "http//a"};
