@@ -186,9 +186,12 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   if (!parsed) return RequestError::kNoHost;
   const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
 
+  // Built in place in the result, which is returned as it stands: a request
+  // is never moved (a move copies the pair set and every short text).
+  Expected<Request, RequestError> result(std::in_place);
+  Request& request = *result;
   // Of the source address only the host counts. A page's own address (the
   // cosmetic query's request) has its host already.
-  Request request;
   if (source_url == url) {
     fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
                  /*source_is_host=*/true, nullptr, /*third_party=*/false, parsed_method,
@@ -205,7 +208,7 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   }
   request.url = std::move(parsed->url);
   request.raw_url = std::string(url);
-  return request;
+  return result;
 }
 
 Request Request::from_detailed_parameters(std::string_view request_type, std::string url,

@@ -18,6 +18,10 @@ class Expected {
   // Implicit on purpose, so a parser can `return value;` or `return error;`.
   Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Expected(E error) : state_(std::in_place_index<1>, std::move(error)) {}
+  // A value made in place, for values that cost to move.
+  template <typename... Args>
+  explicit Expected(std::in_place_t, Args&&... args)
+      : state_(std::in_place_index<0>, std::forward<Args>(args)...) {}
 
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }
