@@ -11,40 +11,51 @@
 namespace tirn {
 
 RequestType request_type_from_str(std::string_view text) {
-  struct Entry {
-    std::string_view text;
-    RequestType type;
-  };
-  static constexpr Entry kTypes[] = {
-      {"csp_report", RequestType::kCspReport},
-      {"document", RequestType::kDocument},
-      {"main_frame", RequestType::kDocument},
-      {"font", RequestType::kFont},
-      {"image", RequestType::kImage},
-      {"imageset", RequestType::kImage},
-      {"media", RequestType::kMedia},
-      {"object", RequestType::kObject},
-      {"object_subrequest", RequestType::kObject},
-      {"other", RequestType::kOther},
-      {"ping", RequestType::kPing},
-      {"beacon", RequestType::kPing},
-      {"script", RequestType::kScript},
-      {"stylesheet", RequestType::kStylesheet},
-      {"sub_frame", RequestType::kSubdocument},
-      {"subdocument", RequestType::kSubdocument},
-      {"websocket", RequestType::kWebsocket},
-      {"xhr", RequestType::kXmlhttprequest},
-      {"xmlhttprequest", RequestType::kXmlhttprequest},
-  };
-  if (text.empty()) return RequestType::kOther;
-  // Size and first byte first: most entries are passed over without a
-  // full comparison.
-  for (const Entry& entry : kTypes) {
-    if (entry.text.size() == text.size() && entry.text[0] == text[0] && entry.text == text) {
-      return entry.type;
-    }
+  // By length first: each length has at most three names, compared whole.
+  using T = RequestType;
+  switch (text.size()) {
+    case 3:
+      if (text == "xhr") return T::kXmlhttprequest;
+      break;
+    case 4:
+      if (text == "font") return T::kFont;
+      if (text == "ping") return T::kPing;
+      break;
+    case 5:
+      if (text == "image") return T::kImage;
+      if (text == "media") return T::kMedia;
+      break;  // "other" is kOther too
+    case 6:
+      if (text == "script") return T::kScript;
+      if (text == "object") return T::kObject;
+      if (text == "beacon") return T::kPing;
+      break;
+    case 8:
+      if (text == "document") return T::kDocument;
+      if (text == "imageset") return T::kImage;
+      break;
+    case 9:
+      if (text == "sub_frame") return T::kSubdocument;
+      if (text == "websocket") return T::kWebsocket;
+      break;
+    case 10:
+      if (text == "stylesheet") return T::kStylesheet;
+      if (text == "main_frame") return T::kDocument;
+      if (text == "csp_report") return T::kCspReport;
+      break;
+    case 11:
+      if (text == "subdocument") return T::kSubdocument;
+      break;
+    case 14:
+      if (text == "xmlhttprequest") return T::kXmlhttprequest;
+      break;
+    case 17:
+      if (text == "object_subrequest") return T::kObject;
+      break;
+    default:
+      break;
   }
-  return RequestType::kOther;
+  return T::kOther;
 }
 
 std::optional<RequestMethod> request_method_from_str(std::string_view text) {
