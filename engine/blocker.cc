@@ -36,7 +36,14 @@ Blocker::Hold::~Hold() {
 // --- construction ------------------------------------------------------------
 
 Blocker::Blocker(std::shared_ptr<const FilterDataContext> context, std::unique_ptr<ManagerCell> cell)
-    : filter_data_context_(std::move(context)), cell_(std::move(cell)) {}
+    : filter_data_context_(std::move(context)), cell_(std::move(cell)) {
+  if (const auto* lists = filter_data_context_->root()->network_rules()) {
+    lists_.reserve(lists->size());
+    for (flatbuffers::uoffset_t number = 0; number < lists->size(); ++number) {
+      lists_.emplace_back(*lists->Get(number), *filter_data_context_, number);
+    }
+  }
+}
 
 Blocker Blocker::from_context(std::shared_ptr<const FilterDataContext> context,
                               const MonotonicClock& clock) {
@@ -55,13 +62,11 @@ const TagSet& Blocker::get_no_tags() {
   return no_tags;
 }
 
-NetworkFilterList Blocker::get_list(NetworkListId id) const {
-  const auto* lists = filter_data_context_->root()->network_rules();
+const NetworkFilterList& Blocker::get_list(NetworkListId id) const {
   const auto number = static_cast<std::size_t>(id);
   // The engine's builder always writes all eight lists.
-  if (lists == nullptr || number >= lists->size()) std::abort();
-  return NetworkFilterList(*lists->Get(static_cast<flatbuffers::uoffset_t>(number)),
-                           *filter_data_context_, number);
+  if (number >= lists_.size()) std::abort();
+  return lists_[number];
 }
 
 // --- checks ------------------------------------------------------------------
@@ -157,7 +162,7 @@ std::optional<std::string> Blocker::redirect_for(const Request& request, const R
 std::optional<std::string> Blocker::apply_removeparam(const Request& request,
                                                       RegexManager& regex_manager) const {
   // Most engines have no removeparam rule: skip splitting the query then.
-  const NetworkFilterList list = get_list(NetworkListId::kRemoveParam);
+  const NetworkFilterList& list = get_list(NetworkListId::kRemoveParam);
   if (list.is_empty()) return std::nullopt;
   std::optional<blocker::SplitQuery> query = blocker::split_query(request.raw_url);
   if (!query) return std::nullopt;

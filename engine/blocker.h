@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/filters/fb_network.h"
 #include "engine/network_filter_list.h"
@@ -102,8 +103,8 @@ class Blocker {
   Blocker(Blocker&&) noexcept = default;
   Blocker& operator=(Blocker&&) noexcept = default;
 
-  // The view of one rule list.
-  NetworkFilterList get_list(NetworkListId id) const;
+  // The view of one rule list (made once, with the blocker).
+  const NetworkFilterList& get_list(NetworkListId id) const;
 
   // The network decision for `request`. `already_matched`: the caller has
   // seen a blocking rule apply already (the Filters and Tagged lists are
@@ -168,6 +169,7 @@ class Blocker {
 
   TagSet tags_enabled_;
   std::shared_ptr<const FilterDataContext> filter_data_context_;
+  std::vector<NetworkFilterList> lists_;  // views into the context, one per list
   std::unique_ptr<ManagerCell> cell_;  // mutable through const checks, guarded by in_use
 };
 

@@ -46,26 +46,26 @@ bool walk(const NetworkFilterList::Map& map, const KeyLookupAids& aids, const Re
 
 }  // namespace
 
+namespace {
+
+KeyLookupAids aids_for(const FilterDataContext& context, std::size_t number, std::size_t kind,
+                       const NetworkFilterList::Map& map) {
+  return number != NetworkFilterList::kUnknownNumber ? context.lookup_aids(number, kind)
+                                                     : context.lookup_aids(map.index_vector());
+}
+
+}  // namespace
+
 NetworkFilterList::NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context,
                                      std::size_t number)
-    : list_(&list), context_(&context), number_(number) {}
-
-bool NetworkFilterList::is_empty() const {
-  return list_->filter_map_index()->size() == 0 && list_->opt_domains_map_index()->size() == 0 &&
-         list_->opt_to_domains_map_index()->size() == 0;
-}
-
-NetworkFilterList::Map NetworkFilterList::get_filter_map() const {
-  return {list_->filter_map_index(), list_->filter_map_values()};
-}
-
-NetworkFilterList::Map NetworkFilterList::get_opt_domains_map() const {
-  return {list_->opt_domains_map_index(), list_->opt_domains_map_values()};
-}
-
-NetworkFilterList::Map NetworkFilterList::get_opt_to_domains_map() const {
-  return {list_->opt_to_domains_map_index(), list_->opt_to_domains_map_values()};
-}
+    : context_(&context),
+      tokens_(list.filter_map_index(), list.filter_map_values()),
+      source_domains_(list.opt_domains_map_index(), list.opt_domains_map_values()),
+      target_domains_(list.opt_to_domains_map_index(), list.opt_to_domains_map_values()),
+      token_aids_(aids_for(context, number, 0, tokens_)),
+      source_aids_(aids_for(context, number, 1, source_domains_)),
+      target_aids_(aids_for(context, number, 2, target_domains_)),
+      empty_(tokens_.empty() && source_domains_.empty() && target_domains_.empty()) {}
 
 template <typename Found>
 void NetworkFilterList::for_each_match(const Request& request, const TagSet& active_tags,
@@ -78,20 +78,15 @@ void NetworkFilterList::for_each_match(const Request& request, const TagSet& act
     if (!tag_applies(filter, active_tags)) return false;
     return found(filter);
   };
-  const auto aids = [&](const Map& map, std::size_t kind) {
-    return number_ != kUnknownNumber ? context_->lookup_aids(number_, kind)
-                                     : context_->lookup_aids(map.index_vector());
-  };
-  if (request.source_hostname_hashes) {
-    const Map map = get_opt_domains_map();
-    if (walk(map, aids(map, 1), request, requirement, *request.source_hostname_hashes, visit)) return;
+  if (request.source_hostname_hashes &&
+      walk(source_domains_, source_aids_, request, requirement, *request.source_hostname_hashes, visit)) {
+    return;
   }
-  if (request.hostname_hashes) {
-    const Map map = get_opt_to_domains_map();
-    if (walk(map, aids(map, 2), request, requirement, *request.hostname_hashes, visit)) return;
+  if (request.hostname_hashes &&
+      walk(target_domains_, target_aids_, request, requirement, *request.hostname_hashes, visit)) {
+    return;
   }
-  const Map map = get_filter_map();
-  walk(map, aids(map, 0), request, requirement, request.tokens, visit);
+  walk(tokens_, token_aids_, request, requirement, request.tokens, visit);
 }
 
 std::optional<CheckResult> NetworkFilterList::check(const Request& request, const TagSet& active_tags,

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/filters/fb_network.h"
+#include "engine/filters/filter_data_context.h"
 #include "engine/flatbuffers/containers/flat_multimap.h"
 
 namespace tirn {
@@ -37,17 +38,19 @@ class NetworkFilterList {
 
   // REQUIRES: `list` lies in `context`'s buffer; the context outlives the view.
   // `number`, when known, is the list's position among the engine's lists,
-  // which finds the context's aids for its maps without a search.
+  // which finds the context's aids for its maps without a search. The maps
+  // and their aids are looked up here, once, so a view kept for many
+  // checks (the blocker keeps one per list) costs nothing per check.
   NetworkFilterList(const fb::NetworkFilterList& list, const FilterDataContext& context,
                     std::size_t number = kUnknownNumber);
   static constexpr std::size_t kUnknownNumber = static_cast<std::size_t>(-1);
 
   // True when all three maps are empty.
-  bool is_empty() const;
+  bool is_empty() const { return empty_; }
 
-  Map get_filter_map() const;
-  Map get_opt_domains_map() const;
-  Map get_opt_to_domains_map() const;
+  Map get_filter_map() const { return tokens_; }
+  Map get_opt_domains_map() const { return source_domains_; }
+  Map get_opt_to_domains_map() const { return target_domains_; }
 
   // The first rule that applies, in the phase order above.
   std::optional<CheckResult> check(const Request& request, const TagSet& active_tags,
@@ -64,9 +67,14 @@ class NetworkFilterList {
   void for_each_match(const Request& request, const TagSet& active_tags, RegexManager& regex_manager,
                       Found&& found) const;
 
-  const fb::NetworkFilterList* list_;
   const FilterDataContext* context_;
-  std::size_t number_;
+  Map tokens_;
+  Map source_domains_;
+  Map target_domains_;
+  KeyLookupAids token_aids_;
+  KeyLookupAids source_aids_;
+  KeyLookupAids target_aids_;
+  bool empty_;
 };
 
 }  // namespace tirn
