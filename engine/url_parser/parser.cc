@@ -1,7 +1,12 @@
 #include "engine/url_parser/parser.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/utils/idna.h"
 
@@ -79,6 +84,8 @@ class Parser {
     bool plain = true;  // no tab or newline, no byte past ASCII
     std::size_t k = 0;
     for (; k < rest.size(); ++k) {
+      k = skip_plain_bytes(bytes, rest.size(), k);
+      if (k == rest.size()) break;
       const std::uint8_t flags = kByteFlags[bytes[k]];
       if ((flags & (ends | kHostSyntax | kNotPlain)) == 0) continue;
       if (flags & ends) break;
@@ -160,6 +167,29 @@ class Parser {
     if (url_.size() > before) url_.push_back('@');
   }
 
+  // The first index from `k` on whose byte the scan above must look at
+  // (any flag it tests), sixteen bytes at a time while sixteen are left;
+  // with fewer left, `k` itself.
+  std::size_t skip_plain_bytes(const unsigned char* bytes, std::size_t size, std::size_t k) const {
+#if defined(__SSE2__)
+    for (; size - k >= 16; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+      const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+      __m128i hits = _mm_or_si128(_mm_or_si128(is('/'), is('?')), _mm_or_si128(is('#'), is(':')));
+      hits = _mm_or_si128(hits, _mm_or_si128(_mm_or_si128(is('['), is(']')), is('@')));
+      hits = _mm_or_si128(hits, _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), is('\r')));
+      if (special_) hits = _mm_or_si128(hits, is('\\'));
+      // A byte past ASCII has its own top bit set.
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hits, v)));
+      if (mask != 0) return k + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#else
+    (void)bytes;
+    (void)size;
+#endif
+    return k;
+  }
+
   static bool has_ascii_upper(std::string_view text) {
     for (const char c : text) {
       if (c >= 'A' && c <= 'Z') return true;
@@ -175,11 +205,27 @@ class Parser {
 }  // namespace
 
 SchemeKind scheme_kind(std::string_view lowered_scheme) {
-  if (lowered_scheme == "http" || lowered_scheme == "https" || lowered_scheme == "ws" ||
-      lowered_scheme == "wss" || lowered_scheme == "ftp" || lowered_scheme == "gopher") {
-    return SchemeKind::kSpecial;
+  // By length first: "https" and "http" decide most addresses at once.
+  switch (lowered_scheme.size()) {
+    case 5:
+      if (lowered_scheme == "https") return SchemeKind::kSpecial;
+      break;
+    case 4:
+      if (lowered_scheme == "http") return SchemeKind::kSpecial;
+      if (lowered_scheme == "file") return SchemeKind::kFile;
+      break;
+    case 2:
+      if (lowered_scheme == "ws") return SchemeKind::kSpecial;
+      break;
+    case 3:
+      if (lowered_scheme == "wss" || lowered_scheme == "ftp") return SchemeKind::kSpecial;
+      break;
+    case 6:
+      if (lowered_scheme == "gopher") return SchemeKind::kSpecial;
+      break;
+    default:
+      break;
   }
-  if (lowered_scheme == "file") return SchemeKind::kFile;
   return SchemeKind::kNotSpecial;
 }
 
@@ -207,10 +253,13 @@ std::optional<Hostname> Hostname::parse(std::string_view input, std::string_view
   std::size_t i = 0;
   while (i < input.size() && (kByteFlags[bytes[i]] & kSchemeByte) != 0) ++i;
   if (i == input.size() || input[i] != ':') return std::nullopt;  // no ':', or a byte not allowed
-  url.append(input.substr(0, i));
-  ascii_lowercase_in_place(url.data(), i);
+  // The scheme and its ':' in one append; schemes are short, lowered here.
+  url.append(input.data(), i + 1);
+  char* scheme = url.data();
+  for (std::size_t k = 0; k < i; ++k) {
+    if (scheme[k] >= 'A' && scheme[k] <= 'Z') scheme[k] = static_cast<char>(scheme[k] - 'A' + 'a');
+  }
   result.scheme_end = i;
-  url.push_back(':');
   std::string_view rest = input.substr(i + 1);
 
   const SchemeKind kind = scheme_kind(std::string_view(url).substr(0, result.scheme_end));

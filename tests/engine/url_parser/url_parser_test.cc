@@ -138,3 +138,50 @@ TEST(ParseUrl, HugeAndBrokenInput) {
 
 }  // namespace
 }  // namespace tirn::url_parser
+
+namespace tirn::url_parser {
+namespace {
+
+TEST(ParseUrl, AuthorityBytesFoundAtEveryOffset) {
+  // The authority is scanned sixteen bytes at a time: each byte that ends
+  // the host or changes it must be found at every offset in and across
+  // those blocks.
+  for (std::size_t length = 1; length <= 40; ++length) {
+    const std::string a(length, 'a');
+    SCOPED_TRACE("host length " + std::to_string(length));
+    for (const char* end : {"/p", "?q", "#f", "\\p"}) {
+      const auto parsed = parse_url("https://" + a + end);
+      ASSERT_TRUE(parsed.has_value()) << end;
+      EXPECT_EQ(parsed->hostname(), a) << end;
+      EXPECT_EQ(parsed->url, "https://" + a + end);
+    }
+    // Not special: a backslash is part of the host.
+    const auto other = parse_url("foo://" + a + "\\p/x");
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->hostname(), a + "\\p");
+    const auto port = parse_url("https://" + a + ":8080/x");
+    ASSERT_TRUE(port.has_value());
+    EXPECT_EQ(port->hostname(), a);
+    EXPECT_EQ(port->url, "https://" + a + ":8080/x");
+    const auto user = parse_url("https://" + a + "@h.example/x");
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->hostname(), "h.example");
+    EXPECT_EQ(user->url, "https://" + a + "@h.example/x");
+    const auto tab = parse_url("https://" + a + "\tb.example/x");
+    ASSERT_TRUE(tab.has_value());
+    EXPECT_EQ(tab->hostname(), a + "b.example");
+    const auto bracket = parse_url("https://" + a + "[::1]:80/x");
+    ASSERT_TRUE(bracket.has_value());
+    EXPECT_EQ(bracket->hostname(), a + "[::1]");
+    const auto idn = parse_url("https://" + a + "\xC3\xA9.example/x");
+    ASSERT_TRUE(idn.has_value());
+    EXPECT_EQ(idn->hostname().substr(0, 4), "xn--");
+    // Nothing ends the authority: the host runs to the end.
+    const auto whole = parse_url("https://" + a + ".example");
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->hostname(), a + ".example");
+  }
+}
+
+}  // namespace
+}  // namespace tirn::url_parser
