@@ -9,6 +9,10 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tirn {
 namespace {
 
@@ -56,6 +60,26 @@ std::uint64_t lower_word(std::uint64_t word) {
 }  // namespace
 
 void ascii_lowercase_in_place(char* bytes, std::size_t size) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the last block overlapping the one before
+  // (lowering a byte twice changes nothing).
+  if (size >= 16) {
+    const __m128i a = _mm_set1_epi8('A');
+    const __m128i letters = _mm_set1_epi8(25);
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const auto lower_at = [&](std::size_t at) {
+      auto* block = reinterpret_cast<__m128i*>(bytes + at);
+      const __m128i v = _mm_loadu_si128(block);
+      const __m128i shifted = _mm_sub_epi8(v, a);
+      const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(shifted, letters), shifted);
+      _mm_storeu_si128(block, _mm_or_si128(v, _mm_and_si128(upper, case_bit)));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) lower_at(at);
+    if (at < size) lower_at(size - 16);
+    return;
+  }
+#endif
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;

@@ -32,20 +32,23 @@ TEST(HostToAscii, Table) {
 }
 
 TEST(AsciiLowercase, EveryByteAtEveryPositionOfAWord) {
-  // The lowering works on eight bytes at once and then byte by byte; each
-  // byte value goes through every position of both, next to neighbours that
-  // sit at the edges of 'A'-'Z' and of ASCII.
+  // The lowering works on sixteen bytes at once (the last block overlapping)
+  // or, for short texts, eight and then one; each byte value goes through
+  // every position of each, next to neighbours that sit at the edges of
+  // 'A'-'Z' and of ASCII.
   const std::string neighbours = "@AZ[\x7F\x80\xC1\xDA";
-  for (int value = 0; value < 256; ++value) {
-    const char c = static_cast<char>(value);
-    const char lowered = value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32) : c;
-    for (std::size_t at = 0; at < 19; ++at) {
-      std::string text(19, neighbours[(at + value) % neighbours.size()]);
-      text[at] = c;
-      std::string expected;
-      for (const char t : text) expected.push_back(t >= 'A' && t <= 'Z' ? static_cast<char>(t + 32) : t);
-      ASSERT_EQ(expected[at], lowered);
-      ASSERT_EQ(ascii_lowercase(text), expected) << "byte " << value << " at " << at;
+  for (const std::size_t size : {7u, 15u, 19u, 40u}) {
+    for (int value = 0; value < 256; ++value) {
+      const char c = static_cast<char>(value);
+      const char lowered = value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32) : c;
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, neighbours[(at + value) % neighbours.size()]);
+        text[at] = c;
+        std::string expected;
+        for (const char t : text) expected.push_back(t >= 'A' && t <= 'Z' ? static_cast<char>(t + 32) : t);
+        ASSERT_EQ(expected[at], lowered);
+        ASSERT_EQ(ascii_lowercase(text), expected) << "byte " << value << " at " << at << " of " << size;
+      }
     }
   }
   EXPECT_EQ(ascii_lowercase(""), "");
