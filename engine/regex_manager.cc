@@ -271,6 +271,12 @@ CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRul
   return CompiledRegex::set(std::move(set), required_literals(members, options));
 }
 
+std::vector<std::string> complete_regex_literals(std::string_view pattern, bool match_case) {
+  if (pattern.empty()) return {};
+  const std::string body = complete_regex_body(pattern);
+  return required_literals(std::span<const std::string>(&body, 1), byte_options(match_case));
+}
+
 std::vector<std::string> required_literals(std::span<const std::string> expressions,
                                            const RE2::Options& options) {
   // Shorter literals would rule out too few texts to pay for their search.

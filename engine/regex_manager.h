@@ -217,5 +217,10 @@ CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRul
 std::vector<std::string> required_literals(std::span<const std::string> expressions,
                                            const RE2::Options& options);
 
+// The required literals of one complete-expression pattern as compile_regex
+// compiles it alone (see required_literals), found without compiling it;
+// empty when it has none or does not parse.
+std::vector<std::string> complete_regex_literals(std::string_view pattern, bool match_case);
+
 }  // namespace regex_manager
 }  // namespace tirn

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <string>
 #include <string_view>
 
 #include "engine/filters/flat.h"
+#include "engine/filters/network_matchers.h"
+#include "engine/regex_manager.h"
 #include "engine/utils/bigram_filter.h"
 
 namespace tirn {
@@ -39,60 +42,94 @@ unsigned commonness(unsigned byte) {
   }
 }
 
-// The texts that every address a rule matches holds (letter case aside),
-// exactly as the rule test searches for them: the host part of a
-// host-anchored rule, a plain single pattern, and the literal pieces of a
-// single pattern that becomes an expression (between its '*' and '^'; a
-// backslash leaves the pattern to the expression engine). A complete
-// expression and a rule of several patterns (any one may match) give none.
-void needed_texts(const fb::NetworkFilter& rule, std::vector<std::string_view>& texts) {
-  const Mask mask(rule.mask());
-  if (mask.contains(Mask::kIsHostnameAnchor)) texts.push_back(view_of(rule.hostname()));
-  const flatbuffers::String* single = rule.pattern();
-  if (single == nullptr || mask.contains(Mask::kIsCompleteRegex)) return;
-  const std::string_view pattern = view_of(single);
+// The texts that every address one pattern matches holds (letter case
+// aside), exactly as the rule test searches for them: a plain pattern
+// itself; the literal pieces of a pattern that becomes an expression
+// (between its '*' and '^'; a backslash leaves the pattern to the
+// expression engine, so such a pattern gives none); for a complete
+// expression, the one literal the expression engine finds it cannot match
+// without, which the regex manager also tests before running it.
+void pattern_texts(Mask mask, std::string_view pattern, std::vector<std::string>& texts) {
+  if (mask.contains(Mask::kIsCompleteRegex)) {
+    const std::vector<std::string> literals =
+        regex_manager::complete_regex_literals(pattern, network_matchers::regex_flags(mask).match_case);
+    if (literals.size() == 1) texts.push_back(literals.front());
+    return;
+  }
   if (!mask.contains(Mask::kIsRegex)) {
-    texts.push_back(pattern);
+    texts.emplace_back(pattern);
     return;
   }
   if (pattern.find('\\') != std::string_view::npos) return;
   std::size_t begin = 0;
   for (std::size_t i = 0; i <= pattern.size(); ++i) {
     if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '^') continue;
-    texts.push_back(pattern.substr(begin, i - begin));
+    texts.emplace_back(pattern.substr(begin, i - begin));
     begin = i + 1;
   }
 }
 
-}  // namespace
+struct ScoredPair {
+  unsigned score;
+  unsigned slot;
+};
 
-CandidateHint CandidateHints::hint_of(const fb::NetworkFilter& rule) {
-  CandidateHint hint;
-  hint.mask = Mask(rule.mask());
-  std::vector<std::string_view> texts;
-  needed_texts(rule, texts);
-  struct Scored {
-    unsigned score;
-    unsigned slot;
-  };
-  std::vector<Scored> pairs;
-  for (const std::string_view text : texts) {
+// Every pair of `texts`, rarest first.
+std::vector<ScoredPair> rarest_pairs(const std::vector<std::string>& texts) {
+  std::vector<ScoredPair> pairs;
+  for (const std::string& text : texts) {
     for (std::size_t i = 1; i < text.size(); ++i) {
       const unsigned first = BigramFilter::fold(static_cast<unsigned char>(text[i - 1]));
       const unsigned second = BigramFilter::fold(static_cast<unsigned char>(text[i]));
       pairs.push_back({commonness(first) + commonness(second), BigramFilter::slot(first, second)});
     }
   }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const Scored& a, const Scored& b) { return a.score < b.score; });
-  unsigned count = 0;
-  std::array<unsigned, 3> chosen{};
-  for (const Scored& pair : pairs) {
-    if (count == chosen.size()) break;
-    if (std::find(chosen.begin(), chosen.begin() + count, pair.slot) != chosen.begin() + count) continue;
-    chosen[count++] = pair.slot;
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const ScoredPair& a, const ScoredPair& b) { return a.score < b.score; });
+  return pairs;
+}
+
+std::uint32_t packed(const std::vector<unsigned>& slots) {
+  std::uint32_t pairs = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i) pairs |= slots[i] << (10 * i);
+  return pairs | static_cast<std::uint32_t>(slots.size()) << 30;
+}
+
+}  // namespace
+
+CandidateHint CandidateHints::hint_of(const fb::NetworkFilter& rule) {
+  CandidateHint hint;
+  const Mask mask(rule.mask());
+  hint.mask = mask;
+  std::vector<std::string> needed;
+  if (mask.contains(Mask::kIsHostnameAnchor)) needed.emplace_back(view_of(rule.hostname()));
+  const flatbuffers::String* single = rule.pattern();
+  const auto* many = rule.patterns();
+  if (single != nullptr) {
+    pattern_texts(mask, view_of(single), needed);
+  } else if (many != nullptr && many->size() >= 2 && many->size() <= 3 && needed.empty()) {
+    // Any one of a few patterns may match: one rare pair of each, of which
+    // the address must hold one. A pattern without a pair leaves nothing
+    // to require.
+    std::vector<unsigned> slots;
+    for (const flatbuffers::String* pattern : *many) {
+      std::vector<std::string> texts;
+      pattern_texts(mask, view_of(pattern), texts);
+      const std::vector<ScoredPair> pairs = rarest_pairs(texts);
+      if (pairs.empty()) return hint;
+      slots.push_back(pairs.front().slot);
+    }
+    hint.mask.bits |= CandidateHint::kAnyOf;
+    hint.pairs = packed(slots);
+    return hint;
   }
-  for (unsigned i = 0; i < count; ++i) hint.pairs |= chosen[i] << (10 * i);
-  hint.pairs |= count << 30;
+  std::vector<unsigned> slots;
+  for (const ScoredPair& pair : rarest_pairs(needed)) {
+    if (slots.size() == 3) break;
+    if (std::find(slots.begin(), slots.end(), pair.slot) != slots.end()) continue;
+    slots.push_back(pair.slot);
+  }
+  hint.pairs = packed(slots);
   return hint;
 }
 

@@ -6,7 +6,9 @@
 // so most rule tests of a check are spent on them. Their rules get a hint,
 // kept beside the buffer in the order of the map: the rule's mask and up
 // to three byte pairs that any address it matches must hold (from its host
-// part and its pattern). A hint that refuses a request proves that the full
+// part and its pattern, or for a complete expression from the literal the
+// regex manager requires), or for a rule of two or three patterns one pair
+// of each, of which the address must hold one. A hint that refuses a request proves that the full
 // rule test refuses it too; one that admits it proves nothing.
 //
 // What can be relied on: built once with the context and only read
@@ -33,6 +35,12 @@ struct NetworkFilter;
 }
 
 struct CandidateHint {
+  // A bit no rule's mask sets: the address needs one of the pairs, not all
+  // (a rule of several patterns, any of which may match).
+  static constexpr std::uint32_t kAnyOf = 1u << 31;
+  static_assert((NetworkFilterMask::kUnused & kAnyOf) == kAnyOf);
+
+  // The rule's mask, with kAnyOf added; no requirement asks for that bit.
   NetworkFilterMask mask;
   // Up to three BigramFilter slots of 10 bits each, then their count in the
   // top two bits.
@@ -41,6 +49,13 @@ struct CandidateHint {
   bool admits(const MaskRequirement& requirement, const BigramFilter& address_pairs) const {
     if (!requirement.admits(mask)) return false;
     const unsigned count = pairs >> 30;
+    if (count == 0) return true;
+    if (mask.intersects(kAnyOf)) {
+      for (unsigned i = 0; i < count; ++i) {
+        if (address_pairs.has((pairs >> (10 * i)) & 0x3FF)) return true;
+      }
+      return false;
+    }
     for (unsigned i = 0; i < count; ++i) {
       if (!address_pairs.has((pairs >> (10 * i)) & 0x3FF)) return false;
     }

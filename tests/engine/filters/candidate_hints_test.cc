@@ -86,20 +86,63 @@ TEST(CandidateHints, ACrowdedKeyFindsWhatEachRuleFindsAlone) {
 }
 
 TEST(CandidateHints, HintsKeepTheMaskAndTheRarestPairs) {
-  const auto context = testing::build_network_engine({"||a.b^", "/q-z", "/x*zq^", "/x\\d*y^", "/x*y/"}, 5,
-                                                     {.optimize = false, .debug = true});
+  const auto context = testing::build_network_engine({"||a.b^", "/q-z", "/x*zq^", "/x\\d*y^", "/x*y/", "/qxq.z/"},
+                                                     5, {.optimize = false, .debug = true});
   const auto map = testing::network_map(*context, 5, testing::MapKind::kTokens);
   std::vector<unsigned> counts;
   for (const fb::NetworkFilter* rule : map.get(0)) {
     const CandidateHint hint = CandidateHints::hint_of(*rule);
-    EXPECT_EQ(hint.mask.bits, rule->mask());
+    EXPECT_EQ(hint.mask.bits, rule->mask());  // single patterns: all of their pairs
     counts.push_back(hint.pairs >> 30);
   }
   // "||a.b^": the pairs of "a.b"; "/q-z": three of its four; "/x*zq^": one
-  // pair of each piece; none for a pattern the expression engine reads (a
-  // backslash) or a complete expression ("/x*y/").
+  // pair of each piece; "/qxq.z/": the pairs of the literal "qxq" the
+  // expression needs; none for a pattern the expression engine reads (a
+  // backslash) or a complete expression without a literal ("/x*y/").
   std::sort(counts.begin(), counts.end());
-  EXPECT_EQ(counts, (std::vector<unsigned>{0, 0, 2, 2, 3}));
+  EXPECT_EQ(counts, (std::vector<unsigned>{0, 0, 2, 2, 2, 3}));
+}
+
+// Token-less plain rules with equal options are fused into one rule of
+// several patterns, whose hint asks for one pair of any of them: the fused
+// engine must decide every request as the unfused one does.
+TEST(CandidateHints, FusedRulesDecideAsTheirParts) {
+  const std::initializer_list<std::string_view> rules = {
+      "-a-",     "_b_",     "-q-",       "-x-$image", "_y_$image", "/ab*cd^",  "/x*y-^",
+      "||a.b^",  "||b.a/q", "/qxq.z/", "/zz9z/",    "/q/$~image", "||.b/x|", "/y.x/$script"};
+  const auto fused = testing::build_network_engine(rules, 5, {.optimize = true});
+  const auto apart = testing::build_network_engine(rules, 5, {.optimize = false});
+  const auto map = testing::network_map(*fused, 5, testing::MapKind::kTokens);
+  bool any_of_hint = false;
+  for (const fb::NetworkFilter* rule : map.get(0)) {
+    if (rule->patterns() != nullptr) {
+      any_of_hint = any_of_hint || CandidateHints::hint_of(*rule).mask.intersects(CandidateHint::kAnyOf);
+    }
+  }
+  ASSERT_TRUE(any_of_hint);
+  ASSERT_GE(map.get(0).size(), CandidateHints::kMinHintedRules);
+
+  static const std::string pieces[] = {"-a-", "_b_", "-q-", "-x-", "_y_", "ab", "cd", "/", "x", "y-",
+                                       "qxq5z", "zz9z", "q", ".", "-", "a", "b"};
+  static const char* kTypes[] = {"image", "script", "other"};
+  std::mt19937 random(5);
+  std::size_t blocked = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string url = random() % 2 ? "https://a.b/" : "https://b.a/";
+    const int parts = static_cast<int>(random() % 6);
+    for (int i = 0; i < parts; ++i) url += pieces[random() % std::size(pieces)];
+    const auto request = Request::create(url, "", kTypes[random() % 3], "get");
+    ASSERT_TRUE(request.has_value()) << url;
+    const auto decide = [&](const std::shared_ptr<const FilterDataContext>& context) {
+      Blocker blocker = Blocker::from_context(context);
+      RegexManager manager;
+      return blocker.get_list(NetworkListId::kFilters).check(*request, Blocker::get_no_tags(), manager).has_value();
+    };
+    const bool verdict = decide(apart);
+    ASSERT_EQ(decide(fused), verdict) << url;
+    blocked += verdict ? 1 : 0;
+  }
+  EXPECT_GT(blocked, 500u);
 }
 
 }  // namespace
