@@ -142,16 +142,18 @@ CandidateHints::CandidateHints(std::span<const std::uint32_t> keys, const Values
     first = last;
   }
   if (crowded.empty()) return;
-  const std::size_t size = std::bit_ceil(crowded.size() * 2);
-  shift_ = 32 - static_cast<unsigned>(std::countr_zero(size));
-  slots_.assign(size, Slot{});
+  hinted_.assign((keys.size() + 63) / 64, 0);
   for (const auto& [first, count] : crowded) {
-    std::size_t slot = spread(first);
-    while (slots_[slot].first != kEmpty) slot = (slot + 1) & (size - 1);
-    slots_[slot] = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(hints_.size())};
     for (std::size_t i = first; i < first + count; ++i) {
+      hinted_[i >> 6] |= std::uint64_t{1} << (i & 63);
       hints_.push_back(hint_of(*values.Get(static_cast<flatbuffers::uoffset_t>(i))));
     }
+  }
+  rank_.resize(hinted_.size());
+  std::uint32_t before = 0;
+  for (std::size_t word = 0; word < hinted_.size(); ++word) {
+    rank_[word] = before;
+    before += static_cast<std::uint32_t>(std::popcount(hinted_[word]));
   }
   hints_.shrink_to_fit();
 }

@@ -1,22 +1,26 @@
-// CandidateHints: for the crowded keys of one network rule map, a compact
-// record per rule that can turn the rule away without opening its table.
+// CandidateHints: for the keys of one network rule map that hold more than
+// one rule, a compact record per rule that can turn the rule away without
+// opening its table.
 //
 // A few keys (the seeded common words, the token-less key 0, endings such
 // as "gif") hold a dozen or more rules each and are met by most requests,
-// so most rule tests of a check are spent on them. Their rules get a hint,
-// kept beside the buffer in the order of the map: the rule's mask and up
-// to three byte pairs that any address it matches must hold (from its host
-// part and its pattern, or for a complete expression from the literal the
-// regex manager requires), or for a rule of two or three patterns one pair
-// of each, of which the address must hold one. A hint that refuses a request proves that the full
-// rule test refuses it too; one that admits it proves nothing.
+// so most rule tests of a check are spent on them; a key of one rule costs
+// one test only when an address holds that rarer token. The rules of every
+// shared key get a hint, kept beside the buffer in the order of the map:
+// the rule's mask and up to three byte pairs that any address it matches
+// must hold (from its host part and its pattern, or for a complete
+// expression from the literal the regex manager requires), or for a rule
+// of two or three patterns one pair of each, of which the address must
+// hold one. A hint that refuses a request proves that the full rule test
+// refuses it too; one that admits it proves nothing.
 //
 // What can be relied on: built once with the context and only read
 // afterwards; the buffer is unchanged. Only keys with at least
-// kMinHintedRules rules have hints, which keeps them to a few percent of
-// the rules.
+// kMinHintedRules rules have hints (about a quarter of the rules of the
+// large lists); finding a key's hints is a bit test and a count.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -65,7 +69,7 @@ struct CandidateHint {
 
 class CandidateHints {
  public:
-  static constexpr std::size_t kMinHintedRules = 4;
+  static constexpr std::size_t kMinHintedRules = 2;
 
   using Values = flatbuffers::Vector<flatbuffers::Offset<fb::NetworkFilter>>;
 
@@ -75,14 +79,11 @@ class CandidateHints {
   // The hints of the rules of the key whose first rule is at `first`, in
   // map order; null when that key has fewer than kMinHintedRules rules.
   const CandidateHint* for_key_at(std::size_t first) const {
-    if (slots_.empty()) return nullptr;
-    std::size_t slot = spread(first);
-    while (true) {
-      const Slot& s = slots_[slot];
-      if (s.first == kEmpty) return nullptr;
-      if (s.first == first) return &hints_[s.hint];
-      slot = (slot + 1) & (slots_.size() - 1);
-    }
+    const std::size_t word = first >> 6;
+    if (word >= hinted_.size()) return nullptr;
+    const std::uint64_t bit = std::uint64_t{1} << (first & 63);
+    if ((hinted_[word] & bit) == 0) return nullptr;
+    return &hints_[rank_[word] + static_cast<std::size_t>(std::popcount(hinted_[word] & (bit - 1)))];
   }
 
   std::size_t hinted_rules() const { return hints_.size(); }
@@ -91,18 +92,12 @@ class CandidateHints {
   static CandidateHint hint_of(const fb::NetworkFilter& rule);
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  struct Slot {
-    std::uint32_t first = kEmpty;
-    std::uint32_t hint = 0;
-  };
-  std::size_t spread(std::size_t first) const {
-    return (static_cast<std::uint32_t>(first) * 0x9E3779B1u) >> shift_;
-  }
-
-  std::vector<CandidateHint> hints_;
-  std::vector<Slot> slots_;  // open addressing by the key's first position
-  unsigned shift_ = 32;
+  std::vector<CandidateHint> hints_;  // in map order, for the hinted positions only
+  // One bit per map position that has a hint, and before each word of
+  // them the number of hints of the words before: a hint's index is the
+  // number of hinted positions before it.
+  std::vector<std::uint64_t> hinted_;
+  std::vector<std::uint32_t> rank_;
 };
 
 }  // namespace tirn
