@@ -53,8 +53,10 @@ void tirn_engine_free(TirnEngineHandle* engine) noexcept { delete engine; }
 
 char* tirn_cosmetic_resources(TirnEngineHandle* engine, const char* url) noexcept {
   if (engine == nullptr) return owned_text(tirn::kEmptyCosmeticJson);
-  std::optional<std::string> json = engine->engine.cosmetic_resources_json(read_text(url).value_or(""));
-  return owned_text(json ? std::string_view(*json) : tirn::kEmptyCosmeticJson);
+  // The answer is written straight into the block handed out; it holds no
+  // NUL byte, as JSON escapes one.
+  tirn::MallocText json = engine->engine.cosmetic_resources_text(read_text(url).value_or(""));
+  return json ? json.release() : owned_text(tirn::kEmptyCosmeticJson);
 }
 
 char* tirn_convert_to_ios_content_blocking(const char* filter_list) noexcept {

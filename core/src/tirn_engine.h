@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/src/cosmetic_json.h"
 #include "core/src/engine_adapter.h"
 #include "engine/utils/expected.h"
 
@@ -25,18 +26,6 @@ struct NetworkCheckResult {
   bool has_exception = false;
 };
 
-// The cosmetic answer for one page.
-struct CosmeticResult {
-  // Sorted ascending by bytes, without duplicates.
-  std::vector<std::string> hide_selectors;
-  std::string injected_script;
-  bool generichide = false;
-};
-
-// The answer given when there is no engine or the JSON cannot be written.
-inline constexpr std::string_view kEmptyCosmeticJson =
-    R"({"hide_selectors":[],"injected_script":"","generichide":false})";
-
 // Source page of every host check: a host of the core's own, so each host
 // asked about is third party to it.
 inline constexpr std::string_view kDnsCheckSourceUrl = "https://tirn.local/";
@@ -45,10 +34,6 @@ inline constexpr std::string_view kDnsCheckSourceUrl = "https://tirn.local/";
 // never blocked: white space trimmed from both ends, trailing dots removed;
 // an empty name or a single label gives nullopt.
 std::optional<std::string_view> dns_lookup_host(std::string_view host);
-
-// The compact cosmetic JSON object; nullopt when a text cannot be written
-// as JSON (it is not UTF-8).
-std::optional<std::string> write_cosmetic_json(const CosmeticResult& result);
 
 class TirnEngine {
  public:
@@ -61,8 +46,11 @@ class TirnEngine {
   bool should_block_dns_domain(std::string_view host);
   CosmeticResult cosmetic_resources(std::string_view url);
   // write_cosmetic_json(cosmetic_resources(url)), byte for byte, written
-  // without building the result: the generic selectors every page gets
-  // are kept written as JSON since the engine was built.
+  // without building the result (CosmeticJsonWriter): straight into the
+  // block returned. Null where write_cosmetic_json gives nullopt. The text
+  // never holds a NUL byte (a NUL in a text is written escaped).
+  MallocText cosmetic_resources_text(std::string_view url);
+  // The same answer as a string.
   std::optional<std::string> cosmetic_resources_json(std::string_view url);
 
   // Converts `filter_list`, or the built-in list when it is absent (a given
@@ -75,14 +63,9 @@ class TirnEngine {
   explicit TirnEngine(EngineAdapter engine);
 
   EngineAdapter engine_;
-  // The engine's generic selectors (sorted, unique), each written as a JSON
-  // string followed by ','; selector i spans [generic_starts_[i],
-  // generic_starts_[i + 1]). generic_json_ok_ is false when one of them is
-  // not UTF-8, and then every page takes the slow path (whose writer
-  // refuses the answer when it holds that selector).
-  std::string generic_json_;
-  std::vector<std::size_t> generic_starts_;
-  bool generic_json_ok_ = false;
+  // The generic selectors kept written as JSON, and the page query's
+  // working room.
+  CosmeticJsonWriter json_writer_;
 };
 
 }  // namespace tirn
