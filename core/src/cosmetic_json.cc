@@ -1,5 +1,6 @@
 #include "core/src/cosmetic_json.h"
 
+#include <array>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -18,28 +19,73 @@ std::string_view answer_end(bool generichide) {
   return generichide ? kGenerichideTrue : kGenerichideFalse;
 }
 
+// How each byte of a text is written inside a JSON string, as the library
+// writes it: kAsIs bytes are copied, kBackslashed ones ('"' and '\\') get a
+// backslash in front, and any other (control characters and the bytes of
+// non-ASCII characters, which must be checked as UTF-8) leaves the whole
+// text to the library.
+enum ByteClass : std::uint8_t { kAsIs, kBackslashed, kLibrary };
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    classes[c] = c < 0x20 || c >= 0x80 ? kLibrary : kAsIs;
+  }
+  classes['"'] = kBackslashed;
+  classes['\\'] = kBackslashed;
+  return classes;
+}();
+
+// The JSON string of a text of printable ASCII: its bytes between quotes,
+// with `backslashes` quotation marks and backslashes among them.
+struct AsciiQuoting {
+  bool ascii;  // false: the library writes the text
+  std::size_t backslashes;
+};
+
+AsciiQuoting ascii_quoting(std::string_view text) {
+  std::size_t backslashes = 0;
+  for (const char c : text) {
+    const std::uint8_t type = kByteClasses[static_cast<std::uint8_t>(c)];
+    if (type == kLibrary) return {false, 0};
+    backslashes += type;
+  }
+  return {true, backslashes};
+}
+
+// Writes printable ASCII `text` at `out`, a backslash before each quotation
+// mark and backslash, and gives the end. REQUIRES: ascii_quoting(text).ascii.
+char* put_ascii(char* out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (kByteClasses[static_cast<std::uint8_t>(text[i])] != kBackslashed) continue;
+    std::memcpy(out, text.data() + from, i - from);
+    out += i - from;
+    *out++ = '\\';
+    from = i;
+  }
+  std::memcpy(out, text.data() + from, text.size() - from);
+  return out + (text.size() - from);
+}
+
 // Appends texts to `out` as JSON strings with the library's own serializer
 // and escape rules: compact, "/" and non-ASCII left as they are, and a text
 // that is not UTF-8 refused (Json::type_error). One serializer and one
-// string value serve every text, so nothing is copied into a document; a
-// text with nothing to escape (printable ASCII without '"' and '\', which
-// the library writes as it stands) is copied between quotes directly.
+// string value serve every text, so nothing is copied into a document;
+// printable ASCII, which the library writes as it stands but for a
+// backslash before '"' and '\\', is written directly.
 class JsonTextWriter {
  public:
   explicit JsonTextWriter(std::string& out) : out_(out) {}
 
-  // True when the library writes `text` as it stands between quotes.
-  static bool is_plain(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-      return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-    });
-  }
-
   void write(std::string_view text) {
-    if (is_plain(text)) {
-      out_.push_back('"');
-      out_.append(text);
-      out_.push_back('"');
+    if (const AsciiQuoting quoting = ascii_quoting(text); quoting.ascii) {
+      const std::size_t at = out_.size();
+      out_.resize(at + text.size() + quoting.backslashes + 2);
+      char* out = out_.data() + at;
+      *out++ = '"';
+      out = put_ascii(out, text);
+      *out = '"';
       return;
     }
     if (!serializer_) {
@@ -104,14 +150,14 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
   // The plan: the pieces and the exact size of the answer.
   std::size_t size = kSelectorsOpen.size();
   const std::string_view script = page.injected_script;
-  const bool script_plain = JsonTextWriter::is_plain(script);
-  std::size_t script_begin = 0;  // in escaped_, when not plain
+  const AsciiQuoting script_quoting = ascii_quoting(script);
+  std::size_t script_begin = 0;  // in escaped_, when the library writes it
   try {
     JsonTextWriter writer(escaped_);
     const auto add_selector = [&](std::string_view text) {
-      if (JsonTextWriter::is_plain(text)) {
+      if (const AsciiQuoting quoting = ascii_quoting(text); quoting.ascii) {
         pieces_.push_back({Kind::kQuoted, text.data(), 0, text.size()});
-        size += text.size() + 3;
+        size += text.size() + quoting.backslashes + 3;
         return;
       }
       const std::size_t begin = escaped_.size();
@@ -132,7 +178,7 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
     } else {
       for (const std::string_view text : page.specific) add_selector(text);
     }
-    if (!script_plain) {
+    if (!script_quoting.ascii) {
       script_begin = escaped_.size();
       writer.write(script);
     }
@@ -140,7 +186,8 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
     return nullptr;
   }
   if (!pieces_.empty()) --size;  // no comma after the last selector
-  size += kScriptMember.size() + (script_plain ? script.size() + 2 : escaped_.size() - script_begin);
+  size += kScriptMember.size() + (script_quoting.ascii ? script.size() + script_quoting.backslashes + 2
+                                                      : escaped_.size() - script_begin);
   const std::string_view end = answer_end(page.generichide);
   size += end.size();
 
@@ -160,7 +207,7 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
         break;
       case Kind::kQuoted:
         *out++ = '"';
-        put(piece.text, piece.size);
+        out = put_ascii(out, {piece.text, piece.size});
         *out++ = '"';
         *out++ = ',';
         break;
@@ -171,9 +218,9 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
   }
   if (!pieces_.empty()) --out;  // the last selector's comma
   put(kScriptMember.data(), kScriptMember.size());
-  if (script_plain) {
+  if (script_quoting.ascii) {
     *out++ = '"';
-    put(script.data(), script.size());
+    out = put_ascii(out, script);
     *out++ = '"';
   } else {
     put(escaped_.data() + script_begin, escaped_.size() - script_begin);

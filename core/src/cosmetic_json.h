@@ -86,7 +86,7 @@ class CosmeticJsonWriter {
   struct Piece {
     enum class Kind : std::uint8_t {
       kGenericRun,  // generic_json_ bytes [begin, begin + size), commas included
-      kQuoted,      // the `size` bytes at `text` between quotes, then ','
+      kQuoted,      // the `size` bytes of ASCII at `text` quoted, then ','
       kEscaped,     // escaped_ bytes [begin, begin + size), comma included
     };
     Kind kind;
