@@ -144,6 +144,53 @@ bool same_registrable_domain(std::string_view host, SourceMemo& source) {
   return registrable_domain(host) == source_domain;
 }
 
+// The buffers of the requests dropped on this thread, for the next ones made
+// here. Each slot keeps the larger of what it has and what comes in (a
+// moved-from request brings nothing), up to kMaxKept bytes.
+struct SpareBuffers {
+  static constexpr std::size_t kMaxKept = 4096;
+  std::string hostname;
+  std::string lowercase_url;
+  std::string raw_url;
+  std::vector<std::uint64_t> tokens;
+  std::vector<std::uint64_t> hostname_hashes;
+  std::vector<std::uint64_t> source_hostname_hashes;
+  ~SpareBuffers();
+};
+
+// 0: not made yet, 1: usable, 2: gone (the thread is ending; requests that
+// outlive it free their buffers). An int has no destructor, so it can be
+// read while the thread's other objects are destroyed.
+thread_local int spare_state = 0;
+
+SpareBuffers::~SpareBuffers() { spare_state = 2; }
+
+SpareBuffers* spares() {
+  if (spare_state == 2) return nullptr;
+  thread_local SpareBuffers buffers;
+  spare_state = 1;
+  return &buffers;
+}
+
+template <typename Buffer>
+Buffer take(SpareBuffers* spare, Buffer SpareBuffers::*slot) {
+  if (spare == nullptr) return Buffer();
+  Buffer taken = std::move(spare->*slot);
+  (spare->*slot).clear();
+  return taken;
+}
+
+template <typename Buffer>
+void keep(SpareBuffers& spare, Buffer SpareBuffers::*slot, Buffer& buffer) {
+  const std::size_t bytes = buffer.capacity() * sizeof(typename Buffer::value_type);
+  if (buffer.capacity() > (spare.*slot).capacity() && bytes <= SpareBuffers::kMaxKept) {
+    spare.*slot = std::move(buffer);
+  }
+}
+
+// Label hashes of `host` into `hashes` (see hostname_hashes_from_labels).
+void label_hashes_into(std::string_view host, std::vector<std::uint64_t>& hashes);
+
 // Everything but `url` and `raw_url`, from views that may point into the
 // text that becomes `url` (so the caller moves it in afterwards).
 //
@@ -167,14 +214,21 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
     request.request_type = request_type_from_str(request_type);
   }
 
-  request.hostname_hashes = request::hostname_hashes_from_labels(hostname);
-  if (source_is_host) {
-    request.source_hostname_hashes = request.hostname_hashes;
-  } else if (source_hashes != nullptr) {
-    request.source_hostname_hashes = *source_hashes;
+  SpareBuffers* spare = spares();
+  if (!hostname.empty()) {
+    request.hostname_hashes.emplace(take(spare, &SpareBuffers::hostname_hashes));
+    label_hashes_into(hostname, *request.hostname_hashes);
   }
-  request.hostname = std::string(hostname);
-  request.lowercase_url = ascii_lowercase(url);
+  if (source_is_host ? request.hostname_hashes.has_value() : source_hashes != nullptr) {
+    const std::vector<std::uint64_t>& from = source_is_host ? *request.hostname_hashes : *source_hashes;
+    request.source_hostname_hashes.emplace(take(spare, &SpareBuffers::source_hostname_hashes));
+    request.source_hostname_hashes->assign(from.begin(), from.end());
+  }
+  request.hostname = take(spare, &SpareBuffers::hostname);
+  request.hostname.assign(hostname);
+  request.lowercase_url = take(spare, &SpareBuffers::lowercase_url);
+  request.lowercase_url.assign(url);
+  ascii_lowercase_in_place(request.lowercase_url.data(), request.lowercase_url.size());
   request.pairs.add(request.lowercase_url, /*lowered=*/true);
   // A parsed address holds its host; a request made from parts may not.
   if (!hostname_in_url) request.pairs.add(request.hostname, /*lowered=*/false);
@@ -182,6 +236,7 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
   utils::TokenBuffer buffer;
   utils::fast_tokenizer_no_regex(request.lowercase_url, false, false, buffer);
   buffer.push(0);
+  request.tokens = take(spare, &SpareBuffers::tokens);
   request.tokens.assign(buffer.begin(), buffer.end());
 
   request.is_third_party = third_party;
@@ -218,8 +273,20 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
                  parsed_method, /*hostname_in_url=*/true);
   }
   request.url = std::move(parsed->url);
-  request.raw_url = std::string(url);
+  request.raw_url = take(spares(), &SpareBuffers::raw_url);
+  request.raw_url.assign(url);
   return result;
+}
+
+Request::~Request() {
+  SpareBuffers* spare = spares();
+  if (spare == nullptr) return;
+  keep(*spare, &SpareBuffers::hostname, hostname);
+  keep(*spare, &SpareBuffers::lowercase_url, lowercase_url);
+  keep(*spare, &SpareBuffers::raw_url, raw_url);
+  keep(*spare, &SpareBuffers::tokens, tokens);
+  if (hostname_hashes) keep(*spare, &SpareBuffers::hostname_hashes, *hostname_hashes);
+  if (source_hostname_hashes) keep(*spare, &SpareBuffers::source_hostname_hashes, *source_hostname_hashes);
 }
 
 Request Request::from_detailed_parameters(std::string_view request_type, std::string url,
@@ -245,12 +312,22 @@ namespace request {
 
 std::optional<std::vector<std::uint64_t>> hostname_hashes_from_labels(std::string_view host) {
   if (host.empty()) return std::nullopt;
+  std::vector<std::uint64_t> hashes;
+  label_hashes_into(host, hashes);
+  return hashes;
+}
+
+}  // namespace request
+
+namespace {
+
+void label_hashes_into(std::string_view host, std::vector<std::uint64_t>& hashes) {
+  hashes.clear();
   // Where each suffix starts, found in one pass; hosts of a parsed address
   // have at most 127 dots, longer texts go on in the vector.
   constexpr std::size_t kKept = 128;
   std::size_t starts[kKept];
   std::size_t count = 0;
-  std::vector<std::uint64_t> hashes;
   for (std::size_t i = 0; i + 1 < host.size(); ++i) {
     if (host[i] != '.') continue;
     if (count == kKept) {
@@ -264,12 +341,11 @@ std::optional<std::vector<std::uint64_t>> hostname_hashes_from_labels(std::strin
     }
     starts[count++] = i + 1;
   }
-  if (!hashes.empty()) return hashes;
+  if (!hashes.empty()) return;
   hashes.reserve(count + 1);
   hashes.push_back(seahash(host));
   for (std::size_t k = 0; k < count; ++k) hashes.push_back(seahash(host.substr(starts[k])));
-  return hashes;
 }
 
-}  // namespace request
+}  // namespace
 }  // namespace tirn

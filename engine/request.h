@@ -82,6 +82,16 @@ struct Request {
   // searching for a pattern with a pair that is not there.
   BigramFilter pairs;
 
+  Request() = default;
+  Request(const Request&) = default;
+  Request(Request&&) noexcept = default;
+  Request& operator=(const Request&) = default;
+  Request& operator=(Request&&) noexcept = default;
+  // Leaves its text and hash buffers to the next request made on this
+  // thread: for a request that is made, checked and dropped, allocating them
+  // is the largest single cost.
+  ~Request();
+
   // Builds the request; kNoHost when `url` gives no host. A source address
   // that does not parse (the empty text included) is not an error: it makes
   // the request third party.

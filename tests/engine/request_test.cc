@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/filters/network.h"
@@ -231,6 +232,44 @@ TEST(Request, RepeatedSourceGivesWhatAFirstSightGives) {
   const Request from_long = make("https://x.example.org/", long_source);
   EXPECT_FALSE(from_long.is_third_party);
   EXPECT_EQ(from_long.source_hostname_hashes, seahashes({"long.example.org", "example.org", "org"}));
+}
+
+TEST(Request, ReusedBuffersLeaveNothingBehind) {
+  // A dropped request's buffers serve the next request of the thread: what
+  // the next one holds must not depend on what came before, whether that
+  // was longer, shorter, too large to keep, moved from, or nothing at all
+  // (a fresh thread).
+  const std::string huge = "https://big.example.com/" + std::string(20000, 'q') + "?a=b";
+  const std::string cases[][2] = {
+      {"https://ads.example.net/a.js?x=1", "https://www.example.com/page"},
+      {"https://a.b/", ""},
+      {"https://cdn.example.com/" + std::string(300, 'z'), "https://cdn.example.com/"},
+      {"http://one.two.three.example.co.uk/p/Q", "about:blank"},
+  };
+  std::vector<Request> fresh;
+  std::thread([&] {
+    for (const auto& c : cases) fresh.push_back(make(c[0], c[1]));
+  }).join();
+  const std::string before[] = {huge, "https://x.y/", "https://long.example.org/" + std::string(900, 'p')};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (const std::string& earlier : before) {
+      SCOPED_TRACE(cases[i][0].substr(0, 40) + " after " + earlier.substr(0, 30));
+      { const Request dropped = make(earlier, earlier); }
+      {
+        Request moved = make(earlier, "");
+        const Request taken = std::move(moved);
+      }
+      expect_same_request(make(cases[i][0], cases[i][1]), fresh[i]);
+    }
+  }
+  // Made from parts, after a dropped request with every buffer filled.
+  { const Request dropped = make(huge, "https://big.example.com/"); }
+  const Request parts = Request::from_detailed_parameters("script", "https://a.b/c", "https", "a.b", "x.y",
+                                                          true, "https://a.b/c", RequestMethod::kGet);
+  EXPECT_EQ(parts.hostname, "a.b");
+  EXPECT_EQ(parts.lowercase_url, "https://a.b/c");
+  EXPECT_EQ(parts.hostname_hashes, seahashes({"a.b", "b"}));
+  EXPECT_EQ(parts.source_hostname_hashes, seahashes({"x.y", "y"}));
 }
 
 TEST(Request, Refusals) {
