@@ -30,19 +30,45 @@ void for_each_text(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::St
 
 }  // namespace
 
-std::vector<std::uint64_t> cosmetic_host_keys(std::string_view host) {
-  std::vector<std::uint64_t> keys;
+namespace {
+
+// Appends the hashes of host[p, end) for each label start p at or before
+// `start` (at most `end`), the shortest first: the label suffixes of
+// host[0, end) from the one that starts at `start`.
+void append_label_hashes(std::string_view host, std::size_t end, std::size_t start,
+                         std::vector<std::uint64_t>& keys) {
+  end = std::min(end, host.size());
+  if (end == 0) return;
+  std::size_t position = std::min(start, end);
+  while (position != 0) {
+    const std::size_t dot = host.rfind('.', position - 1);
+    if (dot == std::string_view::npos) break;
+    keys.push_back(seahash(host.substr(dot + 1, end - dot - 1)));
+    position = dot;
+  }
+  keys.push_back(seahash(host.substr(0, end)));
+}
+
+// cosmetic_host_keys into `keys` (cleared first, its room kept).
+void host_keys_into(std::string_view host, std::vector<std::uint64_t>& keys) {
+  keys.clear();
   // Where the registrable domain (or, without one, the public suffix)
   // starts; hosts the list cannot place count from their first byte.
   const std::size_t start = host.empty() ? 0 : split_registrable_domain(host).domain_start;
 
   const std::size_t dot = host.find('.', start);
   if (dot != std::string_view::npos) {
-    keys = get_hashes_from_labels(host.substr(0, dot), dot, dot);
+    append_label_hashes(host.substr(0, dot), dot, dot, keys);
     keys.push_back(seahash(host.substr(dot + 1)));
   }
-  const std::vector<std::uint64_t> host_keys = get_hashes_from_labels(host, host.size(), start);
-  keys.insert(keys.end(), host_keys.begin(), host_keys.end());
+  append_label_hashes(host, host.size(), start, keys);
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> cosmetic_host_keys(std::string_view host) {
+  std::vector<std::uint64_t> keys;
+  host_keys_into(host, keys);
   return keys;
 }
 
@@ -63,6 +89,7 @@ CosmeticFilterCache::CosmeticFilterCache(std::shared_ptr<const FilterDataContext
 }
 
 void CosmeticFilterCache::gather_host_rules(std::string_view host,
+                                            std::vector<std::uint64_t>& keys,
                                             std::vector<std::string_view>& hides,
                                             std::vector<std::string_view>& exceptions,
                                             ScriptletPermissions& scripts,
@@ -75,9 +102,11 @@ void CosmeticFilterCache::gather_host_rules(std::string_view host,
   const FlatMapView<fb::HostnameSpecificRules> specific(tables->hostname_index(),
                                                         tables->hostname_values());
 
-  const std::vector<std::uint64_t> keys = cosmetic_host_keys(host);
-  // Each key's specific rules, looked up once for both passes.
-  std::vector<const fb::HostnameSpecificRules*> rules_of_key(keys.size(), nullptr);
+  host_keys_into(host, keys);
+  // With procedural rules, each key's specific rules are looked up once for
+  // both passes; without, only the second pass needs them.
+  std::vector<const fb::HostnameSpecificRules*> rules_of_key;
+  if (procedural != nullptr) rules_of_key.assign(keys.size(), nullptr);
 
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const std::uint64_t key = keys[k];
@@ -87,15 +116,18 @@ void CosmeticFilterCache::gather_host_rules(std::string_view host,
       auto [it, inserted] = scripts.try_emplace(std::string(script), permission);
       if (!inserted) it->second.bits |= permission.bits;
     }
+    if (procedural == nullptr) continue;
     rules_of_key[k] = specific.get(key);
-    if (rules_of_key[k] != nullptr && procedural != nullptr) {
+    if (rules_of_key[k] != nullptr) {
       for_each_text(rules_of_key[k]->procedural_action(),
                     [&](std::string_view text) { procedural->emplace(text); });
     }
   }
 
   bool scripts_cleared = false;
-  for (const fb::HostnameSpecificRules* rules : rules_of_key) {
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const fb::HostnameSpecificRules* rules =
+        procedural != nullptr ? rules_of_key[k] : specific.get(keys[k]);
     if (rules == nullptr) continue;
     for_each_text(rules->unhide(), [&](std::string_view selector) { exceptions.push_back(selector); });
     if (procedural != nullptr) {
@@ -116,11 +148,12 @@ void CosmeticFilterCache::gather_host_rules(std::string_view host,
 
 UrlSpecificResources CosmeticFilterCache::hostname_cosmetic_resources(
     const ResourceStorage& resources, std::string_view host, bool generichide) const {
+  std::vector<std::uint64_t> keys;
   std::vector<std::string_view> hides;
   std::vector<std::string_view> exceptions;
   ScriptletPermissions scripts;
   UrlSpecificResources answer;
-  gather_host_rules(host, hides, exceptions, scripts, &answer.procedural_actions);
+  gather_host_rules(host, keys, hides, exceptions, scripts, &answer.procedural_actions);
 
   for (const std::string_view selector : hides) answer.hide_selectors.emplace(selector);
   for (const std::string_view selector : exceptions) {
@@ -144,7 +177,7 @@ void CosmeticFilterCache::hostname_hide_selectors(const ResourceStorage& resourc
                                                   PageHideSelectors& out) const {
   out.clear();
   ScriptletPermissions scripts;
-  gather_host_rules(host, out.specific, out.exceptions, scripts, nullptr);
+  gather_host_rules(host, out.host_keys, out.specific, out.exceptions, scripts, nullptr);
 
   const auto sort_unique = [](std::vector<std::string_view>& texts) {
     std::sort(texts.begin(), texts.end());
@@ -163,7 +196,8 @@ void CosmeticFilterCache::hostname_hide_selectors(const ResourceStorage& resourc
     }
     out.specific.resize(kept);
   }
-  out.injected_script = resources.get_scriptlet_resources(scripts);
+  // No script rule, no script (and nothing to assemble).
+  if (!scripts.empty()) out.injected_script = resources.get_scriptlet_resources(scripts);
   out.generichide = generichide;
 }
 

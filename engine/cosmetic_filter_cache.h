@@ -9,6 +9,7 @@
 // rest of the engine it is used by one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,6 +44,7 @@ struct PageHideSelectors {
   std::vector<std::string_view> exceptions;  // selectors excepted on this page
   std::string injected_script;               // the assembled script, may be empty
   bool generichide = false;                  // generic rules are left out
+  std::vector<std::uint64_t> host_keys;      // working room of the query, no answer
 
   void clear() {
     specific.clear();
@@ -91,8 +93,10 @@ class CosmeticFilterCache {
  private:
   // Host-specific hides and exceptions of every key of `host` (in no
   // order, repeats possible), scripts after their exceptions, and, when
-  // `procedural` is given, procedural texts after theirs.
-  void gather_host_rules(std::string_view host, std::vector<std::string_view>& hides,
+  // `procedural` is given, procedural texts after theirs. `keys` is
+  // working room.
+  void gather_host_rules(std::string_view host, std::vector<std::uint64_t>& keys,
+                         std::vector<std::string_view>& hides,
                          std::vector<std::string_view>& exceptions, ScriptletPermissions& scripts,
                          std::unordered_set<std::string>* procedural) const;
 
