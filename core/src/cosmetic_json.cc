@@ -1,9 +1,10 @@
 #include "core/src/cosmetic_json.h"
 
-#include <array>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
+
+#include "core/src/utf8.h"
 
 namespace tirn {
 namespace {
@@ -19,72 +20,73 @@ std::string_view answer_end(bool generichide) {
   return generichide ? kGenerichideTrue : kGenerichideFalse;
 }
 
-// How each byte of a text is written inside a JSON string, as the library
-// writes it: kAsIs bytes are copied, kBackslashed ones ('"' and '\\') get a
-// backslash in front, and any other (control characters and the bytes of
-// non-ASCII characters, which must be checked as UTF-8) leaves the whole
-// text to the library.
-enum ByteClass : std::uint8_t { kAsIs, kBackslashed, kLibrary };
-
-constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
-  std::array<std::uint8_t, 256> classes{};
-  for (std::size_t c = 0; c < classes.size(); ++c) {
-    classes[c] = c < 0x20 || c >= 0x80 ? kLibrary : kAsIs;
-  }
-  classes['"'] = kBackslashed;
-  classes['\\'] = kBackslashed;
-  return classes;
-}();
-
-// The JSON string of a text of printable ASCII: its bytes between quotes,
-// with `backslashes` quotation marks and backslashes among them.
-struct AsciiQuoting {
-  bool ascii;  // false: the library writes the text
-  std::size_t backslashes;
+// A text the library writes as its own bytes between quotes, but for a
+// backslash before each quotation mark and backslash: one without control
+// characters (below U+0020) that is UTF-8. Such a text is written here
+// directly; any other is left to the library, which escapes the control
+// characters and refuses text that is not UTF-8.
+struct DirectQuoting {
+  bool direct;              // false: the library writes the text
+  std::size_t backslashes;  // quotation marks and backslashes in the text
 };
 
-AsciiQuoting ascii_quoting(std::string_view text) {
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// The high bit of each byte of `word` that is zero, and no other bit.
+constexpr std::uint64_t zero_bytes(std::uint64_t word) {
+  return ~(((word & ~kHighs) + ~kHighs) | word) & kHighs;
+}
+
+DirectQuoting direct_quoting(std::string_view text) {
+  // Eight bytes at a time: whether any is below 0x20 or above 0x7f, and how
+  // many are '"' or '\'. The last word is padded with spaces.
+  std::uint64_t control = 0;
+  std::uint64_t high = 0;
   std::size_t backslashes = 0;
-  for (const char c : text) {
-    const std::uint8_t type = kByteClasses[static_cast<std::uint8_t>(c)];
-    if (type == kLibrary) return {false, 0};
-    backslashes += type;
+  for (std::size_t at = 0; at < text.size(); at += 8) {
+    std::uint64_t word = kOnes * ' ';
+    std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+    control |= (word - kOnes * 0x20) & ~word & kHighs;
+    high |= word & kHighs;
+    const std::uint64_t marks = zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
+    backslashes += static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
   }
+  if (control != 0 || (high != 0 && !is_valid_utf8(text))) return {false, 0};
   return {true, backslashes};
 }
 
-// Writes printable ASCII `text` at `out`, a backslash before each quotation
-// mark and backslash, and gives the end. REQUIRES: ascii_quoting(text).ascii.
-char* put_ascii(char* out, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (kByteClasses[static_cast<std::uint8_t>(text[i])] != kBackslashed) continue;
-    std::memcpy(out, text.data() + from, i - from);
-    out += i - from;
-    *out++ = '\\';
-    from = i;
+// Writes `text` at `out` with a backslash before each of its `backslashes`
+// quotation marks and backslashes, and gives the end.
+// REQUIRES: direct_quoting(text) is {true, backslashes}.
+char* put_direct(char* out, std::string_view text, std::size_t backslashes) {
+  if (backslashes == 0) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
-  std::memcpy(out, text.data() + from, text.size() - from);
-  return out + (text.size() - from);
+  for (const char c : text) {
+    if (c == '"' || c == '\\') *out++ = '\\';
+    *out++ = c;
+  }
+  return out;
 }
 
 // Appends texts to `out` as JSON strings with the library's own serializer
 // and escape rules: compact, "/" and non-ASCII left as they are, and a text
 // that is not UTF-8 refused (Json::type_error). One serializer and one
 // string value serve every text, so nothing is copied into a document;
-// printable ASCII, which the library writes as it stands but for a
-// backslash before '"' and '\\', is written directly.
+// texts of DirectQuoting are written directly.
 class JsonTextWriter {
  public:
   explicit JsonTextWriter(std::string& out) : out_(out) {}
 
   void write(std::string_view text) {
-    if (const AsciiQuoting quoting = ascii_quoting(text); quoting.ascii) {
+    if (const DirectQuoting quoting = direct_quoting(text); quoting.direct) {
       const std::size_t at = out_.size();
       out_.resize(at + text.size() + quoting.backslashes + 2);
       char* out = out_.data() + at;
       *out++ = '"';
-      out = put_ascii(out, text);
+      out = put_direct(out, text, quoting.backslashes);
       *out = '"';
       return;
     }
@@ -150,13 +152,13 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
   // The plan: the pieces and the exact size of the answer.
   std::size_t size = kSelectorsOpen.size();
   const std::string_view script = page.injected_script;
-  const AsciiQuoting script_quoting = ascii_quoting(script);
+  const DirectQuoting script_quoting = direct_quoting(script);
   std::size_t script_begin = 0;  // in escaped_, when the library writes it
   try {
     JsonTextWriter writer(escaped_);
     const auto add_selector = [&](std::string_view text) {
-      if (const AsciiQuoting quoting = ascii_quoting(text); quoting.ascii) {
-        pieces_.push_back({Kind::kQuoted, text.data(), 0, text.size()});
+      if (const DirectQuoting quoting = direct_quoting(text); quoting.direct) {
+        pieces_.push_back({Kind::kQuoted, text.data(), quoting.backslashes, text.size()});
         size += text.size() + quoting.backslashes + 3;
         return;
       }
@@ -178,7 +180,7 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
     } else {
       for (const std::string_view text : page.specific) add_selector(text);
     }
-    if (!script_quoting.ascii) {
+    if (!script_quoting.direct) {
       script_begin = escaped_.size();
       writer.write(script);
     }
@@ -186,7 +188,7 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
     return nullptr;
   }
   if (!pieces_.empty()) --size;  // no comma after the last selector
-  size += kScriptMember.size() + (script_quoting.ascii ? script.size() + script_quoting.backslashes + 2
+  size += kScriptMember.size() + (script_quoting.direct ? script.size() + script_quoting.backslashes + 2
                                                       : escaped_.size() - script_begin);
   const std::string_view end = answer_end(page.generichide);
   size += end.size();
@@ -207,7 +209,7 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
         break;
       case Kind::kQuoted:
         *out++ = '"';
-        out = put_ascii(out, {piece.text, piece.size});
+        out = put_direct(out, {piece.text, piece.size}, piece.begin);
         *out++ = '"';
         *out++ = ',';
         break;
@@ -218,9 +220,9 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
   }
   if (!pieces_.empty()) --out;  // the last selector's comma
   put(kScriptMember.data(), kScriptMember.size());
-  if (script_quoting.ascii) {
+  if (script_quoting.direct) {
     *out++ = '"';
-    out = put_ascii(out, script);
+    out = put_direct(out, script, script_quoting.backslashes);
     *out++ = '"';
   } else {
     put(escaped_.data() + script_begin, escaped_.size() - script_begin);

@@ -86,7 +86,8 @@ class CosmeticJsonWriter {
   struct Piece {
     enum class Kind : std::uint8_t {
       kGenericRun,  // generic_json_ bytes [begin, begin + size), commas included
-      kQuoted,      // the `size` bytes of ASCII at `text` quoted, then ','
+      kQuoted,      // the `size` bytes at `text` quoted, then ','; `begin`
+                    // counts the backslashes to put in
       kEscaped,     // escaped_ bytes [begin, begin + size), comma included
     };
     Kind kind;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <set>
 #include <string>
 #include <string_view>
@@ -101,6 +103,64 @@ TEST(CosmeticJsonWriter, TextThatIsNotUtf8RefusesTheAnswer) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(std::string_view(own.get()),
             R"({"hide_selectors":["c"],"injected_script":"","generichide":true})");
+}
+
+// The library's own JSON string of `text`, nullopt when it refuses it.
+std::optional<std::string> library_json(const std::string& text) {
+  try {
+    return nlohmann::ordered_json(text).dump(-1, ' ', false,
+                                             nlohmann::ordered_json::error_handler_t::strict);
+  } catch (const nlohmann::ordered_json::type_error&) {
+    return std::nullopt;
+  }
+}
+
+// Texts are scanned eight bytes at a time and written directly unless they
+// hold a control character or are not UTF-8: every byte value at every
+// place of a word and of a short last word, and characters of two to four
+// bytes, well formed or not, across word ends, against the library.
+TEST(CosmeticJsonWriter, EveryByteAndSequenceAsTheLibraryWritesIt) {
+  std::vector<std::string> texts;
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const std::size_t length : {1u, 7u, 8u, 9u, 17u}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(byte);
+        texts.push_back(std::move(text));
+      }
+    }
+  }
+  const std::string sequences[] = {
+      "\u00e9", "\u2028", "\U0001F600", "\U0010FFFF", "\xc0\x80", "\xc3", "\xed\xa0\x80", "\xe2\x82",
+      "\xf4\x90\x80\x80", "\xf0\x9f\x98", "\x80", "\xfe", "\"\\\"", "\"\u00e9\\"};
+  for (const std::string& sequence : sequences) {
+    for (const std::size_t at : {0u, 5u, 6u, 7u, 8u}) {
+      texts.push_back(std::string(at, 'b') + sequence + "\"c");
+    }
+  }
+  const std::vector<std::string_view> generic = {"g"};
+  CosmeticJsonWriter writer(generic);
+  for (const std::string& text : texts) {
+    if (text == "g") continue;  // the generic selector itself
+    const std::optional<std::string> library = library_json(text);
+    const std::optional<std::string> written =
+        write_cosmetic_json(CosmeticResult{{text}, text, false});
+    const MallocText page = write(writer, generic, {"", {text}, {}, text, true});
+    if (!library) {
+      EXPECT_FALSE(written.has_value()) << testing::PrintToString(text);
+      EXPECT_EQ(page, nullptr) << testing::PrintToString(text);
+      continue;
+    }
+    const std::string selectors = text < "g" ? *library + ",\"g\"" : "\"g\"," + *library;
+    EXPECT_EQ(written, "{\"hide_selectors\":[" + *library + "],\"injected_script\":" + *library +
+                           ",\"generichide\":false}")
+        << testing::PrintToString(text);
+    ASSERT_NE(page, nullptr) << testing::PrintToString(text);
+    EXPECT_EQ(std::string_view(page.get()), "{\"hide_selectors\":[" + selectors +
+                                                "],\"injected_script\":" + *library +
+                                                ",\"generichide\":false}")
+        << testing::PrintToString(text);
+  }
 }
 
 }  // namespace
