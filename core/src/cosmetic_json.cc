@@ -38,20 +38,46 @@ constexpr std::uint64_t zero_bytes(std::uint64_t word) {
   return ~(((word & ~kHighs) + ~kHighs) | word) & kHighs;
 }
 
+// The eight bytes at `bytes`, in memory order from the lowest byte.
+std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The last `count` (1 to 7) bytes of `text` in memory order from the lowest
+// byte, padded with spaces.
+std::uint64_t load_tail(std::string_view text, std::size_t count) {
+  const std::size_t from = text.size() - count;
+  if (text.size() >= 8) {
+    // The word ending with the text, its bytes before the tail shifted out.
+    const unsigned kept = static_cast<unsigned>(count) * 8;
+    return (load_word(text.data() + text.size() - 8) >> (64 - kept)) | (kOnes * ' ' << kept);
+  }
+  std::uint64_t word = kOnes * ' ';
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned shift = static_cast<unsigned>(i) * 8;
+    word = (word & ~(std::uint64_t{0xFF} << shift)) |
+           (std::uint64_t{static_cast<std::uint8_t>(text[from + i])} << shift);
+  }
+  return word;
+}
+
 DirectQuoting direct_quoting(std::string_view text) {
   // Eight bytes at a time: whether any is below 0x20 or above 0x7f, and how
-  // many are '"' or '\'. The last word is padded with spaces.
+  // many are '"' or '\'.
   std::uint64_t control = 0;
   std::uint64_t high = 0;
   std::size_t backslashes = 0;
-  for (std::size_t at = 0; at < text.size(); at += 8) {
-    std::uint64_t word = kOnes * ' ';
-    std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+  const auto scan = [&](std::uint64_t word) {
     control |= (word - kOnes * 0x20) & ~word & kHighs;
     high |= word & kHighs;
     const std::uint64_t marks = zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
     backslashes += static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
-  }
+  };
+  const std::size_t whole = text.size() / 8 * 8;
+  for (std::size_t at = 0; at < whole; at += 8) scan(load_word(text.data() + at));
+  if (whole != text.size()) scan(load_tail(text, text.size() - whole));
   if (control != 0 || (high != 0 && !is_valid_utf8(text))) return {false, 0};
   return {true, backslashes};
 }
@@ -64,7 +90,16 @@ char* put_direct(char* out, std::string_view text, std::size_t backslashes) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
-  for (const char c : text) {
+  std::size_t at = 0;
+  // Words without a mark go as they are.
+  for (; at + 8 <= text.size(); at += 8) {
+    const std::uint64_t word = load_word(text.data() + at);
+    if ((zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'))) != 0) break;
+    std::memcpy(out, &word, sizeof word);
+    out += 8;
+  }
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
     if (c == '"' || c == '\\') *out++ = '\\';
     *out++ = c;
   }
