@@ -90,19 +90,24 @@ char* put_direct(char* out, std::string_view text, std::size_t backslashes) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
+  const auto put_bytes = [&out](const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (bytes[i] == '"' || bytes[i] == '\\') *out++ = '\\';
+      *out++ = bytes[i];
+    }
+  };
+  // Words without a mark, most of them, go as they are.
   std::size_t at = 0;
-  // Words without a mark go as they are.
   for (; at + 8 <= text.size(); at += 8) {
     const std::uint64_t word = load_word(text.data() + at);
-    if ((zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'))) != 0) break;
+    if ((zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'))) != 0) {
+      put_bytes(text.data() + at, 8);
+      continue;
+    }
     std::memcpy(out, &word, sizeof word);
     out += 8;
   }
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '"' || c == '\\') *out++ = '\\';
-    *out++ = c;
-  }
+  put_bytes(text.data() + at, text.size() - at);
   return out;
 }
 
