@@ -180,7 +180,7 @@ void CosmeticFilterCache::hostname_hide_selectors(const ResourceStorage& resourc
   gather_host_rules(host, out.host_keys, out.specific, out.exceptions, scripts, nullptr);
 
   const auto sort_unique = [](std::vector<std::string_view>& texts) {
-    std::sort(texts.begin(), texts.end());
+    std::sort(texts.begin(), texts.end(), cosmetic_filter_utils::SelectorLess());
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   };
   sort_unique(out.specific);

@@ -7,6 +7,9 @@
 // so it ends a key rather than being read past.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +39,34 @@ std::string encode_script_with_permission(std::string_view script, PermissionMas
 // A text shorter than two bytes, or with other last bytes, gives the empty
 // script with permission 0.
 std::pair<PermissionMask, std::string_view> decode_script_with_permission(std::string_view stored);
+
+// Byte order of selectors, as `a < b` on the views gives it (bytes compared
+// unsigned, a prefix before the longer text), mostly decided on the first
+// eight bytes of each, taken as one number, without a call to compare.
+inline std::uint64_t leading_bytes(std::string_view text) {
+  std::uint64_t word = 0;
+  if (text.size() >= 8) {
+    std::memcpy(&word, text.data(), sizeof word);
+    // The first byte becomes the most significant.
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    word |= std::uint64_t{static_cast<std::uint8_t>(text[i])} << (56 - 8 * i);
+  }
+  return word;
+}
+
+struct SelectorLess {
+  bool operator()(std::string_view a, std::string_view b) const {
+    // Texts whose first eight bytes (zero-padded) differ are ordered by
+    // them: a shorter text's padding is below any byte that follows the
+    // same bytes in a longer one.
+    const std::uint64_t x = leading_bytes(a);
+    const std::uint64_t y = leading_bytes(b);
+    if (x != y) return x < y;
+    return a < b;
+  }
+};
 
 }  // namespace tirn::cosmetic_filter_utils

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/src/engine_adapter.h"
+#include "engine/cosmetic_filter_utils.h"
 
 namespace tirn {
 
@@ -118,7 +119,7 @@ void merge_page_selectors(std::span<const std::string_view> generic, const PageS
   excepted.clear();
   auto from = generic.begin();
   for (const std::string_view exception : page.exceptions) {
-    from = std::lower_bound(from, generic.end(), exception);
+    from = std::lower_bound(from, generic.end(), exception, cosmetic_filter_utils::SelectorLess());
     if (from == generic.end()) break;
     if (*from == exception) excepted.push_back(static_cast<std::size_t>(from - generic.begin()));
   }
@@ -136,7 +137,8 @@ void merge_page_selectors(std::span<const std::string_view> generic, const PageS
   };
   for (const std::string_view text : page.specific) {
     const std::size_t position = static_cast<std::size_t>(
-        std::lower_bound(generic.begin() + static_cast<std::ptrdiff_t>(done), generic.end(), text) -
+        std::lower_bound(generic.begin() + static_cast<std::ptrdiff_t>(done), generic.end(), text,
+                         cosmetic_filter_utils::SelectorLess()) -
         generic.begin());
     give_generic_until(position);
     // Not excepted (specific selectors never are), so the generic copy is given.

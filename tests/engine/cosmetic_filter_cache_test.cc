@@ -87,6 +87,24 @@ constexpr char kRules[] =
     "UPPER.net##.upper-hide\n"
     "example.com.##.trailing-dot\n";
 
+// The selectors' sort order decides most pairs on their first eight bytes
+// as a number: it must be the views' own order for every pair, around the
+// eighth byte, with prefixes, NUL and bytes above 0x7f.
+TEST(SelectorLess, IsTheOrderOfTheViews) {
+  const std::string texts[] = {"",          std::string("\0", 1), "a",         std::string("a\0", 2),
+                               "ab",        "abcdefg",            "abcdefgh",  std::string("abcdefgh\0", 9),
+                               "abcdefghi", "abcdefgi",           "abcdefh",   "abcdefg\xff",
+                               "abcdefg\x7f", "\xc3\xa9",          "[class^=\"a\"]", "[class^=\"b\"]",
+                               "[class^=\"",  "b"};
+  const cosmetic_filter_utils::SelectorLess less;
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      SCOPED_TRACE(testing::PrintToString(a) + " < " + testing::PrintToString(b));
+      EXPECT_EQ(less(a, b), std::string_view(a) < std::string_view(b));
+    }
+  }
+}
+
 TEST(CosmeticFilterCache, HostsAgainstRules) {
   const CosmeticFilterCache cache = build_cache(kRules);
   const Set generic = {"div.generic-ad", "[id^=\"banner\"]", "aside.not-on-example",
