@@ -167,6 +167,10 @@ std::optional<std::string> write_cosmetic_json(const CosmeticResult& result) {
 }
 
 CosmeticJsonWriter::CosmeticJsonWriter(std::span<const std::string_view> generic) {
+  generic_keys_.reserve(generic.size());
+  for (const std::string_view selector : generic) {
+    generic_keys_.push_back(cosmetic_filter_utils::leading_bytes(selector));
+  }
   generic_starts_.reserve(generic.size() + 1);
   try {
     JsonTextWriter writer(generic_json_);
@@ -210,7 +214,7 @@ MallocText CosmeticJsonWriter::write(std::span<const std::string_view> generic,
     };
     if (page.with_generic) {
       merge_page_selectors(
-          generic, page, excepted_,
+          generic, generic_keys_, page, excepted_,
           [&](std::size_t begin, std::size_t end) {
             const std::size_t bytes = generic_starts_[end] - generic_starts_[begin];
             pieces_.push_back({Kind::kGenericRun, nullptr, generic_starts_[begin], bytes});

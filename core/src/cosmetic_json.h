@@ -58,9 +58,10 @@ using MallocText = std::unique_ptr<char, MallocFree>;
 // `generic_run(begin, end)` is handed each run of generic positions to give
 // in full, `specific(text)` each specific selector given on its own.
 // `excepted` is working room. REQUIRES: `generic` sorted ascending, each
-// text once.
+// text once; `generic_keys[i]` is leading_bytes(generic[i]).
 template <typename GenericRun, typename Specific>
-void merge_page_selectors(std::span<const std::string_view> generic, const PageSelectorViews& page,
+void merge_page_selectors(std::span<const std::string_view> generic,
+                          std::span<const std::uint64_t> generic_keys, const PageSelectorViews& page,
                           std::vector<std::size_t>& excepted, GenericRun&& generic_run,
                           Specific&& specific);
 
@@ -73,6 +74,9 @@ class CosmeticJsonWriter {
   // False when a generic selector is not UTF-8: such a writer writes no
   // answer that holds the generic selectors (see write).
   bool has_generic() const { return generic_ok_; }
+
+  // leading_bytes of each generic selector, for merge_page_selectors.
+  std::span<const std::uint64_t> generic_keys() const { return generic_keys_; }
 
   // The answer for `page`, whose hiding selectors are merge_page_selectors
   // of `generic` and `page`: byte for byte what write_cosmetic_json writes
@@ -101,6 +105,7 @@ class CosmeticJsonWriter {
   // selector i spans [generic_starts_[i], generic_starts_[i + 1]).
   std::string generic_json_;
   std::vector<std::size_t> generic_starts_;
+  std::vector<std::uint64_t> generic_keys_;
   bool generic_ok_ = false;
   // Working room of one answer, kept from page to page.
   std::vector<Piece> pieces_;
@@ -110,18 +115,36 @@ class CosmeticJsonWriter {
 
 // ---- Implementation of the template above.
 
+// The first position at or after `from` whose generic selector is not
+// below `text`: found among the keys, then, among selectors with the same
+// first eight bytes, by the whole text.
+inline std::size_t generic_lower_bound(std::span<const std::string_view> generic,
+                                       std::span<const std::uint64_t> generic_keys,
+                                       std::size_t from, std::string_view text) {
+  const std::uint64_t key = cosmetic_filter_utils::leading_bytes(text);
+  const auto keys_end = generic_keys.end();
+  const auto first = std::lower_bound(generic_keys.begin() + static_cast<std::ptrdiff_t>(from),
+                                      keys_end, key);
+  if (first == keys_end || *first != key) return static_cast<std::size_t>(first - generic_keys.begin());
+  const auto last = std::upper_bound(first, keys_end, key);
+  const auto begin = generic.begin() + (first - generic_keys.begin());
+  const auto end = generic.begin() + (last - generic_keys.begin());
+  return static_cast<std::size_t>(std::lower_bound(begin, end, text) - generic.begin());
+}
+
 template <typename GenericRun, typename Specific>
-void merge_page_selectors(std::span<const std::string_view> generic, const PageSelectorViews& page,
+void merge_page_selectors(std::span<const std::string_view> generic,
+                          std::span<const std::uint64_t> generic_keys, const PageSelectorViews& page,
                           std::vector<std::size_t>& excepted, GenericRun&& generic_run,
                           Specific&& specific) {
   // The positions of the excepted generic selectors, ascending (both lists
   // sorted, so each search starts where the last one ended).
   excepted.clear();
-  auto from = generic.begin();
+  std::size_t from = 0;
   for (const std::string_view exception : page.exceptions) {
-    from = std::lower_bound(from, generic.end(), exception, cosmetic_filter_utils::SelectorLess());
-    if (from == generic.end()) break;
-    if (*from == exception) excepted.push_back(static_cast<std::size_t>(from - generic.begin()));
+    from = generic_lower_bound(generic, generic_keys, from, exception);
+    if (from == generic.size()) break;
+    if (generic[from] == exception) excepted.push_back(from);
   }
   auto next_excepted = excepted.begin();
   std::size_t done = 0;  // generic positions before this one are given or skipped
@@ -136,10 +159,7 @@ void merge_page_selectors(std::span<const std::string_view> generic, const PageS
     done = std::max(done, end);
   };
   for (const std::string_view text : page.specific) {
-    const std::size_t position = static_cast<std::size_t>(
-        std::lower_bound(generic.begin() + static_cast<std::ptrdiff_t>(done), generic.end(), text,
-                         cosmetic_filter_utils::SelectorLess()) -
-        generic.begin());
+    const std::size_t position = generic_lower_bound(generic, generic_keys, done, text);
     give_generic_until(position);
     // Not excepted (specific selectors never are), so the generic copy is given.
     if (position < generic.size() && generic[position] == text) continue;

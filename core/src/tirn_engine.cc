@@ -59,7 +59,7 @@ CosmeticResult TirnEngine::cosmetic_resources(std::string_view url) {
     result.hide_selectors.reserve(generic.size() + page.specific.size());
     std::vector<std::size_t> excepted;
     merge_page_selectors(
-        generic, page, excepted,
+        generic, json_writer_.generic_keys(), page, excepted,
         [&](std::size_t begin, std::size_t end) {
           for (std::size_t i = begin; i < end; ++i) result.hide_selectors.emplace_back(generic[i]);
         },

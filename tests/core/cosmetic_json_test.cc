@@ -52,14 +52,27 @@ MallocText write(CosmeticJsonWriter& writer, const std::vector<std::string_view>
 
 TEST(CosmeticJsonWriter, WritesWhatTheMergedResultWrites) {
   const std::string nul("a\0b", 3);
-  const std::vector<std::string_view> generic = {"#g1", ".g\"2", "[g=\"3\\\"]", "g4", "g\u00e95"};
+  // Three generic selectors share their first eight bytes.
+  const std::vector<std::string_view> generic = {"#g1",           ".g\"2",         "[class^=\"a\"]",
+                                                 "[class^=\"b\"]", "[class^=\"c\"]", "[g=\"3\\\"]",
+                                                 "g4",            "g\u00e95"};
   const Page pages[] = {
       {"generic only", {}, {}, "", true},
       {"nothing at all", {}, {}, "", false},
       {"own before, between, after and among the generic ones",
        {"#a", ".g\"2", "b", "g4", "z"}, {}, "", true},
       {"first, middle and last generic excepted", {}, {"#g1", "g4", "g\u00e95"}, "", true},
-      {"every generic excepted", {}, {"#g1", ".g\"2", "[g=\"3\\\"]", "g4", "g\u00e95"}, "", true},
+      {"every generic excepted",
+       {},
+       {"#g1", ".g\"2", "[class^=\"a\"]", "[class^=\"b\"]", "[class^=\"c\"]", "[g=\"3\\\"]", "g4",
+        "g\u00e95"},
+       "",
+       true},
+      {"own and excepted among generic ones of the same first eight bytes",
+       {"[class^=\"", "[class^=\"a\"]", "[class^=\"ab\"]", "[class^=\"d\"]"},
+       {"[class^=\"b\"]", "[class^=\"bb\"]"},
+       "",
+       true},
       {"exceptions the generic ones lack", {"b"}, {"#a", "g3", "zz"}, "", true},
       {"escapes in own selectors",
        {"\x01", "\t\n", nul, "a\"b", "a/b", "a\\b", "\u00fc\u2028\x7f"}, {}, "", true},
