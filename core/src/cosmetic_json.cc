@@ -86,6 +86,7 @@ DirectQuoting direct_quoting(std::string_view text) {
 // quotation marks and backslashes, and gives the end.
 // REQUIRES: direct_quoting(text) is {true, backslashes}.
 char* put_direct(char* out, std::string_view text, std::size_t backslashes) {
+  if (text.empty()) return out;  // its data may be null, which no copy may be handed
   if (backslashes == 0) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
