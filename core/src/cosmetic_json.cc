@@ -1,5 +1,6 @@
 #include "core/src/cosmetic_json.h"
 
+#include <bit>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,10 @@ struct DirectQuoting {
   bool direct;              // false: the library writes the text
   std::size_t backslashes;  // quotation marks and backslashes in the text
 };
+
+// Words are read from memory as the host stores them; load_tail relies on
+// the first byte being the least significant.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighs = 0x8080808080808080u;
