@@ -20,8 +20,9 @@
 // What is measured: parse_ms is the time of tirn_engine_new from texts in
 // memory; memory_bytes the heap in use after it minus before it (mallinfo2;
 // the joined text is freed before the second reading); per query the time
-// of the one interface call (freeing the returned text and reading the
-// selectors out of it are not counted).
+// of the one interface call (copying the returned text, freeing it right
+// after the call as an application does, and reading the selectors out of
+// the copy are not counted).
 #include <malloc.h>
 
 #include <algorithm>
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> times(queries.size());
-  std::vector<char*> texts_out(dns ? 0 : queries.size(), nullptr);
+  std::vector<std::string> texts_out(dns ? 0 : queries.size());
   std::string answers;
   std::size_t positive = 0;
   for (std::size_t i = 0; i < queries.size(); ++i) {
@@ -164,19 +165,23 @@ int main(int argc, char** argv) {
       positive += blocked ? 1 : 0;
     } else {
       const auto start = Clock::now();
-      texts_out[i] = tirn_cosmetic_resources(engine, query);
+      char* answer = tirn_cosmetic_resources(engine, query);
       times[i] = milliseconds(Clock::now() - start);
+      // Copied and handed back at once, untimed, as an application does:
+      // kept whole, every answer of ~18 kB would land in pages never
+      // touched before, and first touching them costs more than the query.
+      if (answer != nullptr) texts_out[i] = answer;
+      tirn_string_free(answer);
     }
   }
   // The answers are read only after the timed loop: parsing one between two
   // calls frees hundreds of small blocks, and glibc tidies them up at the
   // next large allocation, which would land inside the next timed call.
-  for (char* answer : texts_out) {
+  for (const std::string& answer : texts_out) {
     std::vector<std::string> own;
-    for (auto& selector : selectors_of(answer)) {
+    for (auto& selector : selectors_of(answer.c_str())) {
       if (!blank.contains(selector)) own.push_back(std::move(selector));
     }
-    tirn_string_free(answer);
     std::sort(own.begin(), own.end());
     own.erase(std::unique(own.begin(), own.end()), own.end());
     positive += own.empty() ? 0 : 1;
