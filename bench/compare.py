@@ -323,8 +323,8 @@ def main():
     parser.add_argument("--peers", default=",".join(p for p, _ in PEERS),
                         help="comma-separated peers to run (default %(default)s)")
     parser.add_argument("--repeat", type=int, default=1,
-                        help="run each engine this many times and report the median of each figure "
-                             "(verdicts must not change between runs)")
+                        help="run every engine this many times, in rounds of one run each, and report "
+                             "the median of each figure (verdicts must not change between runs)")
     parser.add_argument("--examples", type=int, default=3, help="example requests per group")
     parser.add_argument("--no-install", action="store_true", help="do not run bench/peers/install.sh")
     parser.add_argument("lists", nargs="*", help="list files (default: EasyList and EasyPrivacy of %s)" % LIST_PACKAGE)
@@ -358,54 +358,65 @@ def main():
 
     results, verdicts = {}, {}
 
-    def record(name, command, compare_verdicts=True):
-        decisions = os.path.join(args.out, name + ".bin")
-        runs, data = [], None
-        for _ in range(max(1, args.repeat)):
-            if os.path.exists(decisions):
-                os.remove(decisions)
-            result = run_engine(name, command + ["--requests", args.requests, "--decisions", decisions] + lists, n)
-            if result is None:
-                return
-            with open(decisions, "rb") as f:
-                this = f.read()
-            if len(this) != n or any(b > 1 for b in this):
-                print("  %s wrote a bad decisions file (%d bytes for %d requests)" % (name, len(this), n),
-                      file=sys.stderr)
-                return
-            if data is not None and this != data:
-                print("  %s changed its verdicts between runs" % name, file=sys.stderr)
-                return
-            data = this
-            runs.append(result)
-        result = median_result(runs)
-        if result.pop("stand_in", False):
-            # A stand-in that blocks nothing would only fill the agreement
-            # section with noise; its timings are still shown.
-            name += " (stand-in, engine not wired)"
-        elif compare_verdicts:
-            verdicts[name] = data
-        results[name] = result
-
+    # Every engine runs once per round, the rounds one after another, so a
+    # machine that slows down or speeds up over time (a shared one does)
+    # weighs on every engine alike rather than on whichever ran then.
+    engines = []  # (name, command, compare_verdicts)
     if os.access(args.tirn_match, os.X_OK):
-        record(TIRN, [args.tirn_match])
+        engines.append((TIRN, [args.tirn_match], True))
         # The same network rules without the element hiding tables: the
         # engine to set beside peers that hold network rules alone. Its
         # verdicts are the full build's (checked, not listed twice).
-        full = verdicts.get(TIRN)
-        record(TIRN_NETWORK_ONLY, [args.tirn_match, "--network-only"], compare_verdicts=False)
-        network_only = os.path.join(args.out, TIRN_NETWORK_ONLY + ".bin")
-        if full is not None and os.path.exists(network_only):
-            with open(network_only, "rb") as f:
-                if f.read() != full:
-                    print("  tirn network-only decides differently from the full build", file=sys.stderr)
+        engines.append((TIRN_NETWORK_ONLY, [args.tirn_match, "--network-only"], False))
     else:
         print("skipping tirn: %s is not built (cmake --build build --target tirn-match)" % args.tirn_match,
               file=sys.stderr)
     peer_dir = os.path.join(ROOT, "bench", "peers")
     for name, runner in PEERS:
         if name in wanted:
-            record(name, ["node", "--expose-gc", os.path.join(peer_dir, runner)])
+            engines.append((name, ["node", "--expose-gc", os.path.join(peer_dir, runner)], True))
+
+    runs = {name: [] for name, _, _ in engines}
+    data = {}
+    failed = set()
+    for _ in range(max(1, args.repeat)):
+        for name, command, _ in engines:
+            if name in failed:
+                continue
+            decisions = os.path.join(args.out, name + ".bin")
+            if os.path.exists(decisions):
+                os.remove(decisions)
+            result = run_engine(name, command + ["--requests", args.requests, "--decisions", decisions] + lists, n)
+            if result is None:
+                failed.add(name)
+                continue
+            with open(decisions, "rb") as f:
+                this = f.read()
+            if len(this) != n or any(b > 1 for b in this):
+                print("  %s wrote a bad decisions file (%d bytes for %d requests)" % (name, len(this), n),
+                      file=sys.stderr)
+                failed.add(name)
+                continue
+            if name in data and this != data[name]:
+                print("  %s changed its verdicts between runs" % name, file=sys.stderr)
+                failed.add(name)
+                continue
+            data[name] = this
+            runs[name].append(result)
+    for name, _, compare_verdicts in engines:
+        if name in failed or not runs[name]:
+            continue
+        result = median_result(runs[name])
+        shown = name
+        if result.pop("stand_in", False):
+            # A stand-in that blocks nothing would only fill the agreement
+            # section with noise; its timings are still shown.
+            shown += " (stand-in, engine not wired)"
+        elif compare_verdicts:
+            verdicts[shown] = data[name]
+        results[shown] = result
+    if TIRN in data and TIRN_NETWORK_ONLY in data and data[TIRN] != data[TIRN_NETWORK_ONLY]:
+        print("  tirn network-only decides differently from the full build", file=sys.stderr)
 
     if not results:
         sys.exit("compare.py: no engine ran")
