@@ -27,6 +27,14 @@ bool walk(const NetworkFilterList::Map& map, const KeyLookupAids& aids, const Re
           const MaskRequirement& requirement, const std::vector<std::uint64_t>& hashes, Visit& visit) {
   if (map.empty()) return false;
   const KeyPrefixIndex* index = aids.prefix_index;
+  if (index != nullptr) {
+    // The buckets of a large map lie far apart: ask for all of them at
+    // once, so their cache misses overlap instead of coming one by one.
+    const std::uint32_t* keys = map.keys().data();
+    for (const std::uint64_t hash : hashes) {
+      __builtin_prefetch(keys + index->bounds(static_cast<std::uint32_t>(hash)).first);
+    }
+  }
   for (const std::uint64_t hash : hashes) {
     const auto key = static_cast<std::uint32_t>(hash);
     if (aids.presence != nullptr && !aids.presence->may_contain(key)) continue;
