@@ -60,13 +60,10 @@ void pattern_texts(Mask mask, std::string_view pattern, std::vector<std::string>
     texts.emplace_back(pattern);
     return;
   }
-  if (pattern.find('\\') != std::string_view::npos) return;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i <= pattern.size(); ++i) {
-    if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '^') continue;
-    texts.emplace_back(pattern.substr(begin, i - begin));
-    begin = i + 1;
-  }
+  network_matchers::literal_pieces(pattern, [&](std::string_view piece) {
+    texts.emplace_back(piece);
+    return true;
+  });
 }
 
 struct ScoredPair {

@@ -47,19 +47,16 @@ std::optional<std::string_view> lowered_view(std::string_view text, const Reques
 }
 
 // Whether every literal piece of a plain pattern that needs an expression
-// (the texts between its '*' and '^') may occur in the address: only then
-// can the expression match, and only then is it worth looking up. A
-// backslash is left to the expression engine ("\d" is a class there), so
-// such a pattern is always possible.
+// may occur in the address: only then can the expression match, and only
+// then is it worth looking up. A pattern left to the expression engine is
+// always possible.
 bool pieces_may_occur(std::string_view pattern, const BigramFilter& pairs) {
-  if (pattern.find('\\') != std::string_view::npos) return true;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i <= pattern.size(); ++i) {
-    if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '^') continue;
-    if (!pairs.may_contain(pattern.substr(begin, i - begin))) return false;
-    begin = i + 1;
-  }
-  return true;
+  bool possible = true;
+  literal_pieces(pattern, [&](std::string_view piece) {
+    possible = pairs.may_contain(piece);
+    return possible;
+  });
+  return possible;
 }
 
 // The regular-expression test on `text`. The patterns are handed over as

@@ -64,6 +64,23 @@ bool is_anchored_at(std::string_view filter_hostname, std::string_view hostname,
 // it as its host (after "//" and any user information); nullopt otherwise.
 std::optional<std::size_t> host_offset(std::string_view text, std::string_view hostname);
 
+// Calls `visit` with each literal piece of a plain pattern that needs an
+// expression (the texts between its '*' and '^', in order) until it returns
+// false. Any address the expression matches holds every piece. A pattern
+// with a backslash is left to the expression engine ("\d" is a class
+// there): nothing is visited and the answer is false.
+template <typename Visit>
+bool literal_pieces(std::string_view pattern, Visit&& visit) {
+  if (pattern.find('\\') != std::string_view::npos) return false;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= pattern.size(); ++i) {
+    if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '^') continue;
+    if (!visit(pattern.substr(begin, i - begin))) break;
+    begin = i + 1;
+  }
+  return true;
+}
+
 // The plain tests over the patterns from `start` on; with no pattern there
 // each is true.
 bool any_pattern_equals(std::string_view text, const FlatPatternsIterator& patterns, std::size_t start);

@@ -32,14 +32,10 @@ inline constexpr std::uint32_t kRequiredTypeBit[17] = {
 
 }  // namespace request_mask_detail
 
-inline bool type_admitted(NetworkFilterMask mask, RequestType type) {
+// The type bit a rule must hold for a request of `type` (0 for documents).
+inline std::uint32_t required_type_bit(RequestType type) {
   const auto code = static_cast<std::uint8_t>(type);
-  if (type == RequestType::kDocument) {
-    return mask.intersects(NetworkFilterMask::kFromDocument | NetworkFilterMask::kIsException);
-  }
-  const std::uint32_t bit =
-      code < 17 ? request_mask_detail::kRequiredTypeBit[code] : NetworkFilterMask::kFromOther;
-  return mask.contains(bit);
+  return code < 17 ? request_mask_detail::kRequiredTypeBit[code] : NetworkFilterMask::kFromOther;
 }
 
 inline bool method_admitted(NetworkFilterMask mask, const std::optional<RequestMethod>& method) {
@@ -67,8 +63,7 @@ struct MaskRequirement {
 
   explicit MaskRequirement(const Request& request)
       : document(request.request_type == RequestType::kDocument), method(request.method) {
-    const auto code = static_cast<std::uint8_t>(request.request_type);
-    if (!document) required = code < 17 ? request_mask_detail::kRequiredTypeBit[code] : NetworkFilterMask::kFromOther;
+    if (!document) required = required_type_bit(request.request_type);
     required |= request.is_third_party ? NetworkFilterMask::kThirdParty : NetworkFilterMask::kFirstParty;
     if (request.is_https) required |= NetworkFilterMask::kFromHttps;
     if (request.is_http) required |= NetworkFilterMask::kFromHttp;
@@ -85,9 +80,5 @@ struct MaskRequirement {
     return !mask.intersects(NetworkFilterMask::kFromAnyMethod) || method_admitted(mask, method);
   }
 };
-
-inline bool mask_admits(NetworkFilterMask mask, const Request& request) {
-  return MaskRequirement(request).admits(mask);
-}
 
 }  // namespace tirn
