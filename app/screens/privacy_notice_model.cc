@@ -1,5 +1,6 @@
 #include "app/screens/privacy_notice_model.h"
 
+
 namespace tirn::screens {
 
 std::vector<NoticeCard> noticeCards(const std::vector<Notice>& notices) {
@@ -15,12 +16,12 @@ std::vector<NoticeCard> noticeCards(const std::vector<Notice>& notices) {
 
 const std::vector<PrivacyRow>& privacyRows() {
   static const std::vector<PrivacyRow> rows{
-      {"eye.slash.fill", "system-purple", "Zero Search & Browsing History",
+      {"eye.slash.fill", "sheet-system-purple", "Zero Search & Browsing History",
        "Nothing you search or open in this app is ever saved to a search history or URL log."},
-      {"checkmark.shield.fill", "system-green", "Sorrelite Privacy Guarantee",
+      {"checkmark.shield.fill", "sheet-system-green", "Sorrelite Privacy Guarantee",
        "Zero privacy or data-leak risk. Your logins, passwords, and activity are never uploaded to any third-party "
        "server."},
-      {"bolt.shield.fill", "system-cyan", "Harlo-Style Tracker & Ad Shield",
+      {"bolt.shield.fill", "sheet-system-cyan", "Harlo-Style Tracker & Ad Shield",
        "Tracking pixels, analytics scripts, and hidden ad redirects are blocked directly on your device."},
   };
   return rows;

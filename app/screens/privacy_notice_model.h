@@ -2,6 +2,7 @@
 // privacy rows, and the cache button's text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
