@@ -187,20 +187,30 @@ void DnsShieldManager::installWebClipProfile(const runtime::TirnPlatform& platfo
     return;
   }
   std::weak_ptr<DnsShieldManager*> weak = self_;
-  auto slot = std::make_shared<std::shared_ptr<void>>();
+  // The request's handle is kept by the manager (dropping it cancels the
+  // request); the callback only knows it weakly, so the two hold no cycle.
+  auto slot = std::make_shared<std::weak_ptr<void>>();
   auto done = [weak, platform, completion, slot](std::optional<std::string> body) {
     auto self = weak.lock();
     if (!self || !*self) return;
     DnsShieldManager& m = **self;
-    auto& fetches = m.iconFetches_;
-    fetches.erase(std::remove(fetches.begin(), fetches.end(), *slot), fetches.end());
     std::optional<std::string> png;
     if (body) png = platform::stretchedSquarePNG(*body, kWebClipIconSide * std::max(m.options_.iconScale, 1),
                                                  m.options_.iconLimits);
     m.handOverWebClip(platform, png ? *png : renderPlatformIconPNG(platform, m.options_.iconScale), completion);
+    // Forgotten last: the handle may own this very callback.
+    auto& fetches = m.iconFetches_;
+    auto handle = slot->lock();
+    auto kept = std::find(fetches.begin(), fetches.end(), handle);
+    if (handle && kept != fetches.end()) {
+      std::shared_ptr<void> last = std::move(*kept);
+      fetches.erase(kept);
+      platform::postToMain([last] {});  // released on the next turn, outside its own callback
+    }
   };
-  *slot = deps_.fetchIcon(iconUrl, std::move(done));
-  if (*slot) iconFetches_.push_back(*slot);
+  std::shared_ptr<void> handle = deps_.fetchIcon(iconUrl, std::move(done));
+  *slot = handle;
+  if (handle) iconFetches_.push_back(std::move(handle));
 }
 
 void DnsShieldManager::handOverWebClip(const runtime::TirnPlatform& platform, const std::string& iconPng,
