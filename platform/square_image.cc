@@ -2,6 +2,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+
 #include "platform/gobject_ptr.h"
 
 namespace tirn::platform {
@@ -12,7 +14,17 @@ std::optional<std::string> stretchedSquarePNG(std::string_view encoded, int side
   struct Check {
     long long maxPixels;
     bool tooLarge = false;
+    int decodedTo = 0;  // lowest row any decoded area reached
   } check{limits.maxPixels};
+  // A picture cut short still "loads" (its header made the picture, the
+  // rest stays blank), so completeness is judged by the rows the decoder
+  // actually reported: every row must have been reached.
+  g_signal_connect(loader.get(), "area-updated",
+                   G_CALLBACK(+[](GdkPixbufLoader*, int, int y, int, int height, gpointer data) {
+                     auto* check = static_cast<Check*>(data);
+                     check->decodedTo = std::max(check->decodedTo, y + height);
+                   }),
+                   &check);
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* loader, int w, int h, gpointer data) {
                      auto* check = static_cast<Check*>(data);
                      if (static_cast<long long>(w) * h > check->maxPixels || w <= 0 || h <= 0) {
@@ -30,7 +42,7 @@ std::optional<std::string> stretchedSquarePNG(std::string_view encoded, int side
   bool closed = gdk_pixbuf_loader_close(loader.get(), closeError.out());
   if (!written || !closed || check.tooLarge) return std::nullopt;
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
-  if (!decoded) return std::nullopt;
+  if (!decoded || check.decodedTo < gdk_pixbuf_get_height(decoded)) return std::nullopt;
   GObjectPtr<GdkPixbuf> square =
       GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(decoded, side, side, GDK_INTERP_BILINEAR));
   if (!square) return std::nullopt;
