@@ -1,82 +1,15 @@
 #include "platform/remote_image.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <libsoup/soup.h>
 
 #include <string>
-#include <vector>
+#include <variant>
 
 #include "platform/gobject_ptr.h"
-#include "platform/main_queue.h"
-#include "platform/url.h"
+#include "platform/http_session.h"
 
 namespace tirn::platform {
 namespace {
-
-constexpr gsize kReadChunk = 64 * 1024;
-
-// Icons only: its own session until Tirn's shared HTTP session takes these
-// requests over. libsoup verifies TLS certificates by default.
-SoupSession* iconSession() {
-  static SoupSession* session = soup_session_new_with_options("user-agent", "Tirn", "timeout", 20, nullptr);
-  return session;
-}
-
-struct Request {
-  RemoteImageCallback done;
-  std::size_t maxBytes = 0;
-  GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
-  GObjectPtr<SoupMessage> message;
-  GObjectPtr<GInputStream> stream;
-  std::vector<unsigned char> body;
-  guint deadline = 0;
-};
-
-void finish(Request* request, ImageSurface image) {
-  if (request->deadline) g_source_remove(request->deadline);
-  RemoteImageCallback done = std::move(request->done);
-  delete request;
-  done(std::move(image));
-}
-
-void onRead(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* request = static_cast<Request*>(data);
-  GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr);
-  if (!chunk) return finish(request, nullptr);
-  gsize size = 0;
-  const auto* bytes = static_cast<const unsigned char*>(g_bytes_get_data(chunk, &size));
-  if (size == 0) {
-    g_bytes_unref(chunk);
-    return finish(request, decodeImage(request->body.data(), request->body.size()));
-  }
-  if (request->body.size() + size > request->maxBytes) {
-    g_bytes_unref(chunk);
-    return finish(request, nullptr);
-  }
-  request->body.insert(request->body.end(), bytes, bytes + size);
-  g_bytes_unref(chunk);
-  g_input_stream_read_bytes_async(request->stream.get(), kReadChunk, G_PRIORITY_DEFAULT,
-                                  request->cancellable.get(), onRead, request);
-}
-
-void onSent(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* request = static_cast<Request*>(data);
-  GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, nullptr);
-  if (!stream) return finish(request, nullptr);
-  request->stream = GObjectPtr<GInputStream>::adopt(stream);
-  const guint status = soup_message_get_status(request->message.get());
-  if (status < 200 || status > 299) return finish(request, nullptr);
-  g_input_stream_read_bytes_async(stream, kReadChunk, G_PRIORITY_DEFAULT, request->cancellable.get(), onRead,
-                                  request);
-}
-
-gboolean onDeadline(gpointer data) {
-  auto* request = static_cast<Request*>(data);
-  request->deadline = 0;
-  // The pending read or send then fails and finishes the request.
-  g_cancellable_cancel(request->cancellable.get());
-  return G_SOURCE_REMOVE;
-}
 
 void premultiplyInto(GdkPixbuf* pixbuf, cairo_surface_t* surface) {
   const int width = gdk_pixbuf_get_width(pixbuf);
@@ -128,21 +61,19 @@ ImageSurface decodeImage(const void* data, std::size_t size) {
   return adoptImageSurface(surface);
 }
 
-void fetchRemoteImage(const std::string& url, RemoteImageCallback done, RemoteImageOptions options) {
-  const std::optional<Url> parsed = Url::parse(url);
-  const bool web = parsed && (parsed->scheme() == "http" || parsed->scheme() == "https") && parsed->host() &&
-                   !parsed->host()->empty();
-  SoupMessage* message = web ? soup_message_new("GET", url.c_str()) : nullptr;
-  if (!message) {
-    postToMain([done = std::move(done)] { done(nullptr); });
-    return;
-  }
-  auto* request = new Request();
-  request->done = std::move(done);
-  request->maxBytes = options.maxBytes;
-  request->message = GObjectPtr<SoupMessage>::adopt(message);
-  request->deadline = g_timeout_add_seconds(static_cast<guint>(options.deadline.count()), onDeadline, request);
-  soup_session_send_async(iconSession(), message, G_PRIORITY_DEFAULT, request->cancellable.get(), onSent, request);
+void fetchRemoteImage(HttpSession& session, const std::string& url, RemoteImageCallback done,
+                      RemoteImageOptions options) {
+  const HttpRequestOptions request{options.maxBytes, options.deadline};
+  // The callback must come whatever happens to the caller's view: the
+  // request runs to its end (or deadline) on its own.
+  session
+      .get(url, request,
+           [done = std::move(done)](HttpResult result) {
+             const auto* response = std::get_if<HttpResponse>(&result);
+             if (!response || !response->succeeded()) return done(nullptr);
+             done(decodeImage(response->body.data(), response->body.size()));
+           })
+      .forget();
 }
 
 }  // namespace tirn::platform

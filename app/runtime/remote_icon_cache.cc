@@ -1,5 +1,6 @@
 #include "app/runtime/remote_icon_cache.h"
 
+#include "platform/http_session.h"
 #include "platform/main_queue.h"
 
 namespace tirn::runtime {
@@ -8,7 +9,7 @@ RemoteIconCache::RemoteIconCache(std::size_t capacity, Fetch fetch)
     : capacity_(capacity == 0 ? 1 : capacity), fetch_(std::move(fetch)) {
   if (!fetch_) {
     fetch_ = [](const std::string& url, platform::RemoteImageCallback done) {
-      platform::fetchRemoteImage(url, std::move(done));
+      platform::fetchRemoteImage(platform::HttpSession::shared(), url, std::move(done));
     };
   }
 }

@@ -23,7 +23,7 @@ class RemoteIconCache {
   using Fetch = std::function<void(const std::string& url, platform::RemoteImageCallback done)>;
   static constexpr std::size_t kDefaultCapacity = 64;
 
-  // `fetch` defaults to platform::fetchRemoteImage.
+  // `fetch` defaults to platform::fetchRemoteImage over HttpSession::shared().
   explicit RemoteIconCache(std::size_t capacity = kDefaultCapacity, Fetch fetch = {});
   ~RemoteIconCache() { *self_ = nullptr; }
   RemoteIconCache(const RemoteIconCache&) = delete;
