@@ -18,6 +18,8 @@ packages=(
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   librsvg2-common  # the SVG loader of gdk-pixbuf: the bundled symbol icons
   desktop-file-utils
+  # profile checks in the services tests (plistlib, xmllint)
+  python3 libxml2-utils
   # display tests: X server, private D-Bus bus, EGL, media playback
   xvfb xauth dbus dbus-x11 at-spi2-core libgl1-mesa-dri
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
