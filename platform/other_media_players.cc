@@ -12,6 +12,8 @@ namespace {
 constexpr const char kMprisPrefix[] = "org.mpris.MediaPlayer2.";
 constexpr const char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 constexpr const char kMprisPath[] = "/org/mpris/MediaPlayer2";
+// The players the web engine publishes for pages ("...webkit.instance<n>").
+constexpr const char kWebEnginePrefix[] = "org.mpris.MediaPlayer2.webkit.";
 
 // The parent of `pid`, from /proc; 0 when it cannot be read.
 pid_t parentOf(pid_t pid) {
@@ -161,19 +163,28 @@ void OtherMediaPlayers::follow(const std::string& name, const std::string& known
               }
             });
   };
+  // Only the web engine's players can be Tirn's own pages.
+  const bool engines = name.rfind(kWebEnginePrefix, 0) == 0;
+  auto next = [engines, checkProcess, askStatus](const std::string& owner) {
+    if (engines) {
+      checkProcess(owner);
+    } else {
+      askStatus(owner);
+    }
+  };
   if (!knownOwner.empty()) {
-    checkProcess(knownOwner);
+    next(knownOwner);
     return;
   }
   callBus(connection, cancellable, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-          "GetNameOwner", g_variant_new("(s)", name.c_str()), "(s)", [checkProcess, finish](GVariant* reply) {
+          "GetNameOwner", g_variant_new("(s)", name.c_str()), "(s)", [next, finish](GVariant* reply) {
             if (!reply) {
               finish();
               return;
             }
             const char* owner = nullptr;
             g_variant_get(reply, "(&s)", &owner);
-            checkProcess(owner);
+            next(owner);
           });
 }
 

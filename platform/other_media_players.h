@@ -1,8 +1,10 @@
 // Whether another application plays audio, best effort: the other media
 // players on the session bus (MPRIS names "org.mpris.MediaPlayer2.*") and
 // their PlaybackStatus. Tirn's own player and the players the web engine
-// publishes for Tirn's own pages (owned by a process below Tirn's) are left
-// out; an application that plays without an MPRIS player is not seen.
+// publishes for Tirn's own pages ("org.mpris.MediaPlayer2.webkit.*" owned
+// by Tirn's process or one below it) are left out; the web engine's players
+// of other applications count. An application that plays without an MPRIS
+// player is not seen.
 //
 // The players are followed as they come, go and change (NameOwnerChanged,
 // PropertiesChanged), so asking costs nothing. Main thread only.
