@@ -33,7 +33,7 @@ void TirnApp::startUp(GtkApplication* application) {
   // background work below is done.
   services.window = std::make_unique<runtime::LauncherWindow>(application, services.store, services.launcher);
   services.startup = std::make_unique<runtime::AppStartup>(runtime::StartupSteps{
-      .acceptAllCookies = [&services] { services.httpSession.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll); },
+      .acceptAllCookies = [&services] { services.http.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll); },
       .configureBackgroundAudio =
           [&services] { runtime::configureBackgroundAudio(services.audioSession, services.remoteCommands, services.pool); },
       .observeAppLifecycle =

@@ -16,6 +16,7 @@
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
+#include "app/services/tavix_security_manager.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
 #include "platform/app_lifecycle.h"
@@ -45,9 +46,11 @@ struct TirnApp::Services {
   platform::AppDirectories directories = platform::AppDirectories::fromEnvironment();
   platform::UserDefaults userDefaults{platform::UserDefaults::pathIn(directories)};
   platform::NotificationCenter notifications;
-  // Tirn's own requests (not the web views').
-  platform::HttpSession httpSession;
+  // Tirn's own requests (not the web views'); start-up accepts all cookies.
+  platform::HttpSession http;
   platform::WebSession webSession{directories};
+  // The one engine bridge; its signature check needs no engine. Start-up
+  // builds the engine on a worker.
   runtime::TirnCoreBridge coreBridge{options.core ? options.core() : runtime::CoreFunctions::real()};
   platform::DesktopAudioSession audioSession;
   platform::NowPlayingCenter nowPlaying;
@@ -58,6 +61,13 @@ struct TirnApp::Services {
                             options.poolOptions.value_or(runtime::WebViewPool::Options())};
   runtime::PlatformStore store{userDefaults};
   runtime::PlatformLauncher launcher{store, router, pool};
+  // The signed administration configuration, checked by the bridge.
+  services::TavixSecurityManager security{
+      userDefaults, http,
+      [this](const std::string& payloadB64, const std::string& sigB64) {
+        return coreBridge.verifyConfigJSON(payloadB64, sigB64);
+      },
+      {.cacheFilePath = services::signedConfigCachePath(directories)}};
 
   // The window, made at start-up so that a link the application was started
   // with has a window to be shown in.
