@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/platform/bus_peer_support.h"
 #include "tests/platform/main_loop_support.h"
 
@@ -28,9 +30,20 @@ TEST(SleepInterruptionsTest, GoingToSleepBeginsAnInterruptionAndWakingEndsItWith
     from.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
               g_variant_new("(b)", sleeping));
   };
-  prepareForSleep(logind, true);
-  ASSERT_TRUE(testing::runUntil([&] { return reported.size() == 1; }));
+  // The bus connection learns who owns the name after subscribing; until
+  // then it drops the signal, so the first one is sent until it is heard.
+  auto lastSent = std::chrono::steady_clock::time_point();
+  ASSERT_TRUE(testing::runUntil([&] {
+    if (!reported.empty()) return true;
+    if (std::chrono::steady_clock::now() - lastSent > std::chrono::milliseconds(50)) {
+      prepareForSleep(logind, true);
+      lastSent = std::chrono::steady_clock::now();
+    }
+    return false;
+  }));
   EXPECT_EQ(reported[0], (nlohmann::json{{"type", kAudioInterruptionBegan}}));
+  testing::runUntil([] { return false; }, std::chrono::milliseconds(100));
+  reported.erase(reported.begin() + 1, reported.end());
   prepareForSleep(logind, false);
   ASSERT_TRUE(testing::runUntil([&] { return reported.size() == 2; }));
   EXPECT_EQ(reported[1], (nlohmann::json{{"type", kAudioInterruptionEnded}, {"options", 0u}}));
