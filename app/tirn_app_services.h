@@ -16,6 +16,9 @@
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
+#include "app/dns_shield_adapters.h"
+#include "app/services/dns_shield_manager.h"
+#include "app/services/http_icon_fetcher.h"
 #include "app/services/tavix_security_manager.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
@@ -29,6 +32,7 @@
 #include "platform/other_media_players.h"
 #include "platform/remote_commands.h"
 #include "platform/sleep_interruptions.h"
+#include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
 #include "platform/web_session.h"
 
@@ -56,6 +60,8 @@ struct TirnApp::Services {
   platform::NowPlayingCenter nowPlaying;
   // Media keys and the desktop's media controls reach the pool through it.
   platform::RemoteCommandCenter remoteCommands;
+  // Background-task assertions (holds on the application), for every
+  // service that must outlive a closed window for a while.
   platform::ApplicationBackgroundTasks backgroundTasks{G_APPLICATION(application)};
   runtime::WebViewPool pool{webSession, audioSession, nowPlaying,
                             options.poolOptions.value_or(runtime::WebViewPool::Options())};
@@ -68,6 +74,13 @@ struct TirnApp::Services {
         return coreBridge.verifyConfigJSON(payloadB64, sigB64);
       },
       {.cacheFilePath = services::signedConfigCachePath(directories)}};
+  // The DNS shield over systemd-resolved on the system bus, and its
+  // profile hand-over; the home screen and the sheets see it through the
+  // adapters.
+  platform::ResolvedDnsSettings systemDnsSettings{{}};
+  services::DnsShieldManager dnsShield{{backgroundTasks, systemDnsSettings, userDefaults,
+                                        platform::defaultUriLauncher(), services::httpIconFetcher(http)}};
+  DnsShieldAdapters dnsShieldAdapters{dnsShield};
 
   // The window, made at start-up so that a link the application was started
   // with has a window to be shown in.
