@@ -352,6 +352,13 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
     }
   }
 
+  // A "||" rule with no host part and nothing after it but wildcards and
+  // separators would match every address.
+  if (host && host->empty() &&
+      pattern.substr(start).find_first_not_of("*^") == std::string_view::npos) {
+    return NetworkFilterError::kEmptyHostname;
+  }
+
   if (host) {
     filter.hostname = convert_host(*host);
     if (!filter.hostname) return NetworkFilterError::kHostnameNotConvertible;
