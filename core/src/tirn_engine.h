@@ -16,16 +16,6 @@
 
 namespace tirn {
 
-// The answer for one request.
-struct NetworkCheckResult {
-  std::optional<std::string> redirect;
-  std::optional<std::string> rewritten_url;
-  // An important rule applied, or a blocking rule applied and no exception.
-  bool blocked = false;
-  bool important = false;
-  bool has_exception = false;
-};
-
 // Source page of every host check: a host of the core's own, so each host
 // asked about is third party to it.
 inline constexpr std::string_view kDnsCheckSourceUrl = "https://tirn.local/";
