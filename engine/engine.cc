@@ -100,7 +100,7 @@ Expected<Engine, FlatBufferError> Engine::new_with_flatbuffer_offsets(
 }
 
 BlockerResult Engine::check_network_request(const Request& request) const {
-  return blocker_.check_parameterised(request, resources_, false, false);
+  return blocker_.check_parameterised(request, resources_);
 }
 
 bool Engine::url_hide_selectors(std::string_view url, PageHideSelectors& out) const {

@@ -157,7 +157,7 @@ Expected<NetworkEngine, FlatBufferError> NetworkEngine::from_lists(std::vector<s
 }
 
 BlockerResult NetworkEngine::check_network_request(const Request& request) const {
-  return blocker_.check_parameterised(request, resources_, false, false);
+  return blocker_.check_parameterised(request, resources_);
 }
 
 Expected<BlockerResult, RequestError> NetworkEngine::check(std::string_view url,

@@ -236,7 +236,7 @@ void fill_request(Request& request, RequestType type, std::string_view url,
   request.pairs.add(request.lowercase_url, /*lowered=*/true);
 
   utils::TokenBuffer buffer;
-  utils::fast_tokenizer_no_regex(request.lowercase_url, false, false, buffer);
+  utils::fast_tokenizer_no_regex(request.lowercase_url, {}, buffer);
   buffer.push(0);
   request.tokens = take(spare, &SpareBuffers::tokens);
   request.tokens.assign(buffer.begin(), buffer.end());

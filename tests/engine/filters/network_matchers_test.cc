@@ -162,7 +162,7 @@ Request request_with_foreign_host(std::string url, std::string host) {
   request.pairs.add(request.lowercase_url, /*lowered=*/true);
   request.pairs.add(request.hostname, /*lowered=*/false);
   utils::TokenBuffer buffer;
-  utils::fast_tokenizer_no_regex(request.lowercase_url, false, false, buffer);
+  utils::fast_tokenizer_no_regex(request.lowercase_url, {}, buffer);
   buffer.push(0);
   request.tokens.assign(buffer.begin(), buffer.end());
   return request;
