@@ -77,12 +77,6 @@ MallocText TirnEngine::cosmetic_resources_text(std::string_view url) {
   return json_writer_.write(engine_.generic_selectors(), engine_.url_cosmetic_selectors(url));
 }
 
-std::optional<std::string> TirnEngine::cosmetic_resources_json(std::string_view url) {
-  const MallocText text = cosmetic_resources_text(url);
-  if (text == nullptr) return std::nullopt;
-  return std::string(text.get());
-}
-
 Expected<std::string, ConversionError> TirnEngine::to_ios_content_blocking_json(
     std::optional<std::string_view> filter_list) {
   std::string list(filter_list ? *filter_list : builtin_filter_list());
