@@ -48,6 +48,11 @@ void HomeSheets::followModel() {
   follow(SheetKind::kPrivacyNotice, model.showPrivacyNotice());
   follow(SheetKind::kInstallToHome, model.installTargetPlatform().has_value());
   follow(SheetKind::kPopup, popupView_.get() != nullptr);
+  // The install sheet belongs to one entry: another entry gets a sheet of
+  // its own.
+  const auto& target = model.installTargetPlatform();
+  if (arbiter_.presented.get() == SheetKind::kInstallToHome && target && target->id != installShownId_)
+    present(SheetKind::kInstallToHome);
 }
 
 void HomeSheets::closedByUser(SheetKind kind) {
@@ -134,6 +139,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
     case SheetKind::kInstallToHome: {
       const auto& target = services_.model.installTargetPlatform();
       if (!target) return;
+      installShownId_ = target->id;
       auto sheet = std::make_shared<screens::InstallToHomeSheet>(*target, services_.handOver);
       install_ = sheet;
       host_.present(sheet->widget(), sheet->options(), closed, sheet);
