@@ -45,7 +45,8 @@ void drawProviderMark(cairo_t* cr, double x, double y, double size) {
 }
 
 TavixProfileAvatarView::TavixProfileAvatarView(int size) : size_(size) {
-  area_ = platform::GObjectPtr<GtkWidget>::retain(gtk_drawing_area_new());
+  area_ = platform::GObjectPtr<GtkWidget>::retain(
+      GTK_WIDGET(g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_IMG, nullptr)));
   gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area_.get()), size);
   gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area_.get()), size);
   gtk_widget_set_halign(area_.get(), GTK_ALIGN_CENTER);

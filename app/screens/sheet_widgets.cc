@@ -100,6 +100,18 @@ void setAccessibleLabel(GtkWidget* widget, const std::string& label) {
   gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
 }
 
+void detachFromParent(GtkWidget* widget) {
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  if (!parent) return;
+  if (GTK_IS_OVERLAY(parent) && gtk_overlay_get_child(GTK_OVERLAY(parent)) != widget) {
+    gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
+  } else if (GTK_IS_OVERLAY(parent)) {
+    gtk_overlay_set_child(GTK_OVERLAY(parent), nullptr);
+  } else if (GTK_IS_BOX(parent)) {
+    gtk_box_remove(GTK_BOX(parent), widget);
+  }
+}
+
 GtkWidget* makePlainButton(GtkWidget* child, const std::string& accessibleName, std::function<void()> action) {
   GtkWidget* button = gtk_button_new();
   gtk_button_set_child(GTK_BUTTON(button), child);

@@ -44,6 +44,9 @@ GtkWidget* makeSymbolTextRow(const char* symbol, int symbolSize, const std::stri
 
 void setAccessibleLabel(GtkWidget* widget, const std::string& label);
 
+// Takes `widget` out of the overlay or box it was put into, if any.
+void detachFromParent(GtkWidget* widget);
+
 // The vertical scroll area every sheet and server screen puts its content
 // in: no horizontal scrolling, no visible indicator.
 GtkWidget* makeSheetScroll(GtkWidget* content);
