@@ -1,6 +1,7 @@
 #include "app/home/home_sheets.h"
 
 #include "app/screens/account_sheet_model.h"
+#include "app/screens/sheet_widgets.h"
 
 namespace tirn::home {
 
@@ -151,8 +152,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       gtk_widget_add_css_class(frame, "sheet-pane");
       gtk_widget_set_vexpand(popupView_.get(), TRUE);
       gtk_widget_set_hexpand(popupView_.get(), TRUE);
-      if (GtkWidget* parent = gtk_widget_get_parent(popupView_.get()))
-        gtk_box_remove(GTK_BOX(parent), popupView_.get());
+      screens::detachFromParent(popupView_.get());
       gtk_box_append(GTK_BOX(frame), popupView_.get());
       host_.present(frame, {.title = "Sign In / Verify", .headerClass = "popup-sheet-header"}, closed);
       break;
