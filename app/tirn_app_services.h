@@ -12,11 +12,14 @@
 #include "app/runtime/launcher_window.h"
 #include "app/runtime/platform_launcher.h"
 #include "app/runtime/platform_store.h"
+#include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
+#include "app/services/tavix_security_manager.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
 #include "platform/audio_session.h"
 #include "platform/gobject_ptr.h"
+#include "platform/http_session.h"
 #include "platform/notification_center.h"
 #include "platform/now_playing.h"
 #include "platform/user_defaults.h"
@@ -41,6 +44,17 @@ struct TirnApp::Services {
   runtime::WebViewPool pool{webSession, audioSession, nowPlaying};
   runtime::PlatformStore store{userDefaults};
   runtime::PlatformLauncher launcher{store, router, pool};
+  // The one engine bridge; its signature check needs no engine.
+  runtime::TirnCoreBridge coreBridge;
+  // Tirn's own requests (not the web views'); start-up accepts all cookies.
+  platform::HttpSession http;
+  // The signed administration configuration, checked by the bridge.
+  services::TavixSecurityManager security{
+      userDefaults, http,
+      [this](const std::string& payloadB64, const std::string& sigB64) {
+        return coreBridge.verifyConfigJSON(payloadB64, sigB64);
+      },
+      {.cacheFilePath = services::signedConfigCachePath(directories)}};
 
   // The window, made at start-up so that a link the application was started
   // with has a window to be shown in.
