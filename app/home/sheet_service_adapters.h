@@ -1,13 +1,12 @@
 // The screens' service interfaces over the real services: the
-// administration configuration (TavixSecurityManager), the update check
-// (AppUpdateManager) and the DNS shield's profile hand-over
-// (DnsShieldManager). Each borrows its service, which must outlive it.
-// Main thread only.
+// administration configuration (TavixSecurityManager) and the update check
+// (AppUpdateManager); the DNS shield's hand-over is DnsShieldAdapters
+// (app/dns_shield_adapters.h). Each borrows its service, which must
+// outlive it. Main thread only.
 #pragma once
 
 #include "app/screens/screen_services.h"
 #include "app/services/app_update_manager.h"
-#include "app/services/dns_shield_manager.h"
 #include "app/services/tavix_security_manager.h"
 
 namespace tirn::home {
@@ -33,19 +32,6 @@ class UpdateManagerBuild final : public screens::UpdateService {
 
  private:
   services::AppUpdateManager& updates_;
-};
-
-class DnsShieldHandOver final : public screens::ProfileHandOver {
- public:
-  explicit DnsShieldHandOver(services::DnsShieldManager& shield) : shield_(shield) {}
-  void installWebClipProfile(const runtime::TirnPlatform& platform, std::function<void(bool)> started) override {
-    shield_.installWebClipProfile(platform, std::move(started));
-  }
-  void openIOSSettings() override { shield_.openIOSSettings(); }
-  platform::Published<bool>& showProfileGuide() override { return shield_.showProfileGuide; }
-
- private:
-  services::DnsShieldManager& shield_;
 };
 
 // The records the screens show of one configuration.

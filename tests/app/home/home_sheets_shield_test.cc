@@ -3,7 +3,7 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
-#include "app/home/sheet_service_adapters.h"
+#include "app/dns_shield_adapters.h"
 #include "app/screens/install_to_home_view.h"
 #include "app/screens/profile_guide_alert.h"
 #include "app/screens/sheet_host.h"
@@ -16,6 +16,8 @@
 
 namespace tirn::home {
 namespace {
+
+using tirn::DnsShieldAdapters;
 
 using namespace std::chrono_literals;
 
@@ -51,7 +53,7 @@ class ShieldSheetsTest : public ::testing::Test {
 
 TEST_F(ShieldSheetsTest, TheInstallSheetShowsWhetherTheBrowserWasStarted) {
   auto shield = makeShield();
-  DnsShieldHandOver handOver(*shield);
+  DnsShieldAdapters handOver(*shield);
   runtime::TirnPlatform platform = runtime::TirnPlatform::builtIns().front();
 
   for (bool browser : {false, true}) {
@@ -73,7 +75,7 @@ TEST_F(ShieldSheetsTest, TheInstallSheetShowsWhetherTheBrowserWasStarted) {
 
 TEST_F(ShieldSheetsTest, TheGuideAlertFollowsTheShield) {
   auto shield = makeShield();
-  DnsShieldHandOver handOver(*shield);
+  DnsShieldAdapters handOver(*shield);
   GtkWindow* window = GTK_WINDOW(gtk_window_new());
   gtk_window_present(window);
   {
