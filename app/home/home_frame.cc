@@ -22,12 +22,11 @@ HomeFrame::HomeFrame(HomeModel& model, Options options) : model_(model), options
 
   main_ = gtk_stack_new();
   gtk_stack_set_transition_type(GTK_STACK(main_), GTK_STACK_TRANSITION_TYPE_NONE);
-  hub_ = HomeHubView::create(model_, options_.scheduler, options_.images);
+  hub_ = HomeHubView::create(model_, options_.scheduler, options_.images, options_.profile);
   gtk_stack_add_named(GTK_STACK(main_), hub_->widget(), "hub");
-  static constexpr const char* kNames[] = {"tirn-layer-workspace",     "tirn-layer-media-web-view",
-                                           "tirn-layer-media-controls", "tirn-layer-mini-player",
-                                           "tirn-layer-server-screens", "tirn-layer-sheets"};
-  for (int i = 0; i < 6; ++i) {
+  static constexpr const char* kNames[] = {"tirn-layer-workspace", "tirn-layer-media-web-view",
+                                           "tirn-layer-media-controls", "tirn-layer-mini-player"};
+  for (int i = 0; i < 4; ++i) {
     GtkWidget* slot = makeBox(GTK_ORIENTATION_VERTICAL, 0, {"tirn-layer-empty"});
     gtk_widget_set_name(slot, kNames[i]);
     gtk_widget_set_hexpand(slot, TRUE);
@@ -61,6 +60,12 @@ void HomeFrame::setLayerContent(FrameLayer layer, GtkWidget* content) {
   if (content) gtk_box_append(GTK_BOX(slot), content);
   gtk_widget_set_can_target(slot, content != nullptr);
   setClass(slot, "tirn-layer-empty", content == nullptr);
+}
+
+void HomeFrame::attachTopLayers(const std::function<void(GtkOverlay*)>& attach) {
+  if (topLayersAttached_) return;
+  topLayersAttached_ = true;
+  attach(GTK_OVERLAY(root_));
 }
 
 GtkWidget* HomeFrame::interimWorkspace(const TirnPlatform& platform) {

@@ -7,14 +7,14 @@ namespace tirn::home {
 
 using namespace screens;
 
-GtkWidget* HomeHeaderView::create(HomeModel& model) {
-  auto view = std::unique_ptr<HomeHeaderView>(new HomeHeaderView(model));
+GtkWidget* HomeHeaderView::create(HomeModel& model, screens::ProfileState* profile) {
+  auto view = std::unique_ptr<HomeHeaderView>(new HomeHeaderView(model, profile));
   GtkWidget* root = view->root_;
   keepWithWidget(root, std::move(view));
   return root;
 }
 
-HomeHeaderView::HomeHeaderView(HomeModel& model) : model_(model) {
+HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile) : model_(model), profile_(profile) {
   root_ = makeBox(GTK_ORIENTATION_HORIZONTAL, 10, {"tirn-header"});
   gtk_widget_set_name(root_, "tirn-top-header");
 
@@ -64,16 +64,9 @@ HomeHeaderView::HomeHeaderView(HomeModel& model) : model_(model) {
   gtk_widget_set_valign(bellButton, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(root_), bellButton);
 
-  // Profile avatar with its status dot. Until the profile photo is
-  // available the avatar shows the display name's initial, or the
-  // provider's letter mark without a name.
+  // Profile avatar with its status dot.
   GtkWidget* avatarStack = gtk_overlay_new();
-  avatar_ = makeBox(GTK_ORIENTATION_HORIZONTAL, 0, {"tirn-avatar"});
-  avatarLabel_ = gtk_label_new("G");
-  gtk_widget_set_hexpand(avatarLabel_, TRUE);
-  gtk_widget_set_halign(avatarLabel_, GTK_ALIGN_CENTER);
-  gtk_box_append(GTK_BOX(avatar_), avatarLabel_);
-  gtk_overlay_set_child(GTK_OVERLAY(avatarStack), avatar_);
+  gtk_overlay_set_child(GTK_OVERLAY(avatarStack), avatar_.widget());
   statusDot_ = makeBox(GTK_ORIENTATION_HORIZONTAL, 0, {"tirn-status-dot"});
   gtk_widget_set_halign(statusDot_, GTK_ALIGN_END);
   gtk_widget_set_valign(statusDot_, GTK_ALIGN_END);
@@ -85,6 +78,7 @@ HomeHeaderView::HomeHeaderView(HomeModel& model) : model_(model) {
   gtk_box_append(GTK_BOX(root_), avatarButton);
 
   subscription_ = model_.observe([this] { update(); });
+  if (profile_) profileSubscription_ = profile_->observe([this] { update(); });
   update();
 }
 
@@ -93,16 +87,8 @@ void HomeHeaderView::update() {
   gtk_widget_set_visible(bellDot_, model_.hasUnreadNotices());
   bool signedIn = model_.accounts().isGoogleSignedIn();
   setClass(statusDot_, "signed-in", signedIn);
-  setClass(avatar_, "signed-in", signedIn);
-  std::string name = model_.profileName();
-  std::string initial = "G";
-  if (!name.empty()) {
-    const char* end = g_utf8_find_next_char(name.c_str(), nullptr);
-    gchar* upper = g_utf8_strup(name.c_str(), end ? end - name.c_str() : -1);
-    initial = upper;
-    g_free(upper);
-  }
-  setLabelText(avatarLabel_, initial);
+  avatar_.update(profile_ ? profile_->profileAvatar() : nullptr,
+                 profile_ ? profile_->profileName() : model_.profileName(), signedIn);
 }
 
 }  // namespace tirn::home

@@ -6,26 +6,30 @@
 #include <gtk/gtk.h>
 
 #include "app/home/home_model.h"
+#include "app/screens/profile_avatar_view.h"
+#include "app/screens/profile_state.h"
 
 namespace tirn::home {
 
 class HomeHeaderView {
  public:
-  // The widget owns the view; `model` must outlive it.
-  static GtkWidget* create(HomeModel& model);
+  // The widget owns the view; `model` and `profile` (the photo and name;
+  // null shows the model's stored name) must outlive it.
+  static GtkWidget* create(HomeModel& model, screens::ProfileState* profile);
 
  private:
-  explicit HomeHeaderView(HomeModel& model);
+  HomeHeaderView(HomeModel& model, screens::ProfileState* profile);
   void update();
 
   HomeModel& model_;
   GtkWidget* root_;
   GtkWidget* blockedLabel_;
   GtkWidget* bellDot_;
-  GtkWidget* avatar_;
-  GtkWidget* avatarLabel_;
+  screens::ProfileState* profile_;
+  screens::TavixProfileAvatarView avatar_{32};
   GtkWidget* statusDot_;
   Subscription subscription_;
+  Subscription profileSubscription_;
 };
 
 }  // namespace tirn::home

@@ -31,18 +31,20 @@ GtkWidget* titleRow(const char* title, Classes titleClasses, const char* button,
 
 }  // namespace
 
-HomeHubView* HomeHubView::create(HomeModel& model, Scheduler& scheduler, RemoteImageLoader& images) {
-  auto view = std::unique_ptr<HomeHubView>(new HomeHubView(model, scheduler, images));
+HomeHubView* HomeHubView::create(HomeModel& model, Scheduler& scheduler, RemoteImageLoader& images,
+                                 screens::ProfileState* profile) {
+  auto view = std::unique_ptr<HomeHubView>(new HomeHubView(model, scheduler, images, profile));
   HomeHubView* raw = view.get();
   keepWithWidget(raw->root_, std::move(view));
   return raw;
 }
 
-HomeHubView::HomeHubView(HomeModel& model, Scheduler& scheduler, RemoteImageLoader& images)
+HomeHubView::HomeHubView(HomeModel& model, Scheduler& scheduler, RemoteImageLoader& images,
+                         screens::ProfileState* profile)
     : model_(model), scheduler_(scheduler), images_(images) {
   root_ = makeBox(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(root_, "tirn-home-hub");
-  gtk_box_append(GTK_BOX(root_), HomeHeaderView::create(model_));
+  gtk_box_append(GTK_BOX(root_), HomeHeaderView::create(model_, profile));
 
   scroller_ = gtk_scrolled_window_new();
   addClasses(scroller_, {"tirn-scroll"});

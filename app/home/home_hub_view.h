@@ -11,6 +11,7 @@
 
 #include "app/home/home_model.h"
 #include "app/screens/poster_carousel_view.h"
+#include "app/screens/profile_state.h"
 #include "app/screens/remote_image.h"
 
 namespace tirn::home {
@@ -18,14 +19,16 @@ namespace tirn::home {
 class HomeHubView {
  public:
   // The widget owns the view; the model, scheduler and loader must outlive it.
-  static HomeHubView* create(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images);
+  static HomeHubView* create(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images,
+                             screens::ProfileState* profile);
 
   GtkWidget* widget() const { return root_; }
   // The carousel on the Home page, or null while another page shows.
   screens::PosterCarouselView* carousel() const { return carousel_; }
 
  private:
-  HomeHubView(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images);
+  HomeHubView(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images,
+              screens::ProfileState* profile);
   GtkWidget* homePage();
   GtkWidget* appsPage();
   void update();

@@ -45,7 +45,7 @@ GtkWidget* makeBox(GtkOrientation orientation, int spacing, Classes classes) {
   return box;
 }
 
-void onClicked(GtkWidget* button, std::function<void()> onClick) {
+void onButtonClicked(GtkWidget* button, std::function<void()> onClick) {
   auto* callback = new std::function<void()>(std::move(onClick));
   g_signal_connect_data(
       button, "clicked",
@@ -65,7 +65,7 @@ GtkWidget* makeButton(GtkWidget* child, const std::string& accessibleName, Class
   gtk_widget_add_css_class(button, "tirn-plain");
   addClasses(button, classes);
   setAccessibleName(button, accessibleName);
-  if (onClick) onClicked(button, std::move(onClick));
+  if (onClick) onButtonClicked(button, std::move(onClick));
   return button;
 }
 

@@ -29,7 +29,7 @@ GtkWidget* makeBox(GtkOrientation orientation, int spacing, Classes classes = {}
 GtkWidget* makeButton(GtkWidget* child, const std::string& accessibleName, Classes classes,
                       std::function<void()> onClick);
 // Calls `onClick` on every click; the callback lives as long as the button.
-void onClicked(GtkWidget* button, std::function<void()> onClick);
+void onButtonClicked(GtkWidget* button, std::function<void()> onClick);
 // A symbolic icon for a system symbol name at `pixelSize`.
 GtkWidget* makeSymbol(const std::string& symbol, int pixelSize, Classes classes = {});
 void setMargins(GtkWidget* widget, int top, int end, int bottom, int start);
