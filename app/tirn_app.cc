@@ -25,7 +25,11 @@ void TirnApp::startUp(GtkApplication* application) {
   // The window first: a link handed over with the start is opened when the
   // home screen first appears.
   services.home = std::make_unique<home::HomeScreen>(
-      application, home::HomeScreenServices{services.store, services.router, services.pool, services.userDefaults});
+      application, home::HomeScreenServices{.store = services.store,
+                                            .router = services.router,
+                                            .pool = services.pool,
+                                            .userDefaults = services.userDefaults,
+                                            .dnsShield = &services.dnsShield});
   // The warm-up view starts the web process shortly after the window, so
   // the first platform opens without waiting for it.
   services.prewarm = platform::postToMainAfter(std::chrono::milliseconds(50),

@@ -10,14 +10,19 @@
 
 #include "app/runtime/deep_link_router.h"
 #include "app/home/home_screen.h"
+#include "app/services/dns_shield_manager.h"
+#include "app/services/http_icon_fetcher.h"
 #include "app/runtime/platform_store.h"
 #include "app/runtime/web_view_pool.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
 #include "platform/audio_session.h"
+#include "platform/background_task.h"
+#include "platform/http_session.h"
 #include "platform/gobject_ptr.h"
 #include "platform/notification_center.h"
 #include "platform/now_playing.h"
+#include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
 #include "platform/web_session.h"
 
@@ -39,6 +44,10 @@ struct TirnApp::Services {
   platform::NowPlayingCenter nowPlaying;
   runtime::WebViewPool pool{webSession, audioSession, nowPlaying};
   runtime::PlatformStore store{userDefaults};
+  platform::ApplicationBackgroundTasks backgroundTasks{G_APPLICATION(application)};
+  platform::ResolvedDnsSettings dnsSettings{{}};
+  services::DnsShieldManager dnsShield{{backgroundTasks, dnsSettings, userDefaults, platform::defaultUriLauncher(),
+                                        services::httpIconFetcher(platform::HttpSession::shared())}};
 
   // The home screen and its window, made at start-up so that a link the
   // application was started with has a window to be shown in.

@@ -1,6 +1,7 @@
 #include "app/home/home_screen.h"
 
 #include "app/home/app_build_info.h"
+#include "app/home/dns_shield_adapters.h"
 #include "app/home/home_window.h"
 #include "app/screens/remote_image.h"
 #include "app/screens/scheduler.h"
@@ -73,9 +74,12 @@ class HomeScreen::Adapters {
         settings(services.userDefaults),
         names(services.userDefaults),
         profile(names),
+        shieldOf(services.dnsShield ? std::make_unique<DnsShieldOf>(*services.dnsShield) : nullptr),
+        handOverOf(services.dnsShield ? std::make_unique<ProfileHandOverOf>(*services.dnsShield) : nullptr),
         configuration(services.configuration ? *services.configuration : defaultConfiguration),
         updates(services.updates ? *services.updates : idleUpdates),
-        dnsShield(services.dnsShield ? *services.dnsShield : noShield),
+        dnsShield(shieldOf ? static_cast<DnsShieldService&>(*shieldOf) : noShield),
+        handOver(handOverOf ? static_cast<screens::ProfileHandOver&>(*handOverOf) : noHandOver),
         accounts(services.accounts ? *services.accounts : signedOut),
         records(configuration),
         build(updates),
@@ -91,14 +95,17 @@ class HomeScreen::Adapters {
   IdleUpdates idleUpdates;
   UnavailableDnsShield noShield;
   SignedOutAccounts signedOut;
+  NoHandOver noHandOver;
+  std::unique_ptr<DnsShieldOf> shieldOf;
+  std::unique_ptr<ProfileHandOverOf> handOverOf;
   home::ConfigurationService& configuration;
   home::UpdateService& updates;
   DnsShieldService& dnsShield;
+  screens::ProfileHandOver& handOver;
   AccountService& accounts;
   ServerRecordsOf records;
   BuildOf build;
   AccountStatusOf accountStatus;
-  NoHandOver handOver;
 };
 
 HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)

@@ -19,6 +19,7 @@
 #include "app/runtime/platform_store.h"
 #include "app/runtime/web_view_pool.h"
 #include "app/screens/profile_state.h"
+#include "app/services/dns_shield_manager.h"
 #include "platform/user_defaults.h"
 
 namespace tirn::home {
@@ -31,7 +32,7 @@ struct HomeScreenServices {
   // Optional: the resting services stand in for those left null.
   ConfigurationService* configuration = nullptr;
   UpdateService* updates = nullptr;
-  DnsShieldService* dnsShield = nullptr;
+  services::DnsShieldManager* dnsShield = nullptr;
   AccountService* accounts = nullptr;
 };
 

@@ -6,6 +6,7 @@
 extern "C" {
 #include "resources/tirn_home.h"
 }
+#include "app/runtime/system_symbols.h"
 
 namespace tirn::home {
 
@@ -23,6 +24,7 @@ void installHomeTheme() {
   gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
+  runtime::installSymbolIcons(display);
 }
 
 }  // namespace tirn::home

@@ -125,43 +125,4 @@ GtkWidget* makeAppLogo(int size) {
   return area;
 }
 
-namespace {
-struct Initial {
-  std::string letter;
-  Rgba color;
-};
-}  // namespace
-
-GtkWidget* makeInitialTile(const std::string& name, Rgba color, int size) {
-  GtkWidget* area = gtk_drawing_area_new();
-  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), size);
-  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), size);
-  gtk_widget_set_halign(area, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(area, GTK_ALIGN_CENTER);
-  std::string letter;
-  if (!name.empty()) {
-    const char* end = g_utf8_find_next_char(name.c_str(), nullptr);
-    letter = end ? std::string(name.c_str(), end) : name.substr(0, 1);
-  }
-  setDraw(area, new Initial{letter, color}, [](GtkDrawingArea* drawing, cairo_t* cr, int w, int h, gpointer data) {
-    const auto& tile = *static_cast<Initial*>(data);
-    roundedRect(cr, 0, 0, w, h, 0.26 * w);
-    cairo_set_source_rgba(cr, tile.color.red, tile.color.green, tile.color.blue, tile.color.alpha);
-    cairo_fill(cr);
-    PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(drawing), tile.letter.c_str());
-    PangoFontDescription* font = pango_font_description_from_string("sans Bold");
-    pango_font_description_set_absolute_size(font, h * 0.5 * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    int tw = 0, th = 0;
-    pango_layout_get_pixel_size(layout, &tw, &th);
-    cairo_move_to(cr, (w - tw) / 2.0, (h - th) / 2.0);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
-  });
-  gtk_accessible_update_state(GTK_ACCESSIBLE(area), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-  return area;
-}
-
 }  // namespace tirn::screens

@@ -1,6 +1,5 @@
 // Drawings GTK 4.8's CSS cannot do, as small cairo widgets: text filled
-// with a gradient, dashed rounded outlines with a given dash, the logo and
-// a plain icon tile.
+// with a gradient, dashed rounded outlines with a given dash, and the logo.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -23,9 +22,5 @@ GtkWidget* makeDashedOutline(double radius, double dash, Rgba color);
 
 // Tirn's logo, `size` square.
 GtkWidget* makeAppLogo(int size);
-
-// A square tile in `color` with the first letter of `name` in white,
-// clipped to radius 0.26 x size.
-GtkWidget* makeInitialTile(const std::string& name, Rgba color, int size);
 
 }  // namespace tirn::screens

@@ -2,18 +2,16 @@
 
 #include <map>
 
+#include "app/runtime/system_symbols.h"
+
 namespace tirn::screens {
 
 std::string symbolIconName(const std::string& symbol) {
-  // Adwaita names for the symbols the home screen shows.
+  if (runtime::hasBundledSymbol(symbol)) return runtime::bundledIconName(symbol);
+  // Adwaita names for the home screen's symbols the bundle does not hold.
   static const std::map<std::string, std::string> names = {
-      {"magnifyingglass", "system-search-symbolic"},
-      {"bell.fill", "preferences-system-notifications-symbolic"},
       {"shield.lefthalf.filled", "security-high-symbolic"},
-      {"house.fill", "go-home-symbolic"},
       {"square.grid.2x2.fill", "view-app-grid-symbolic"},
-      {"safari.fill", "web-browser-symbolic"},
-      {"plus", "list-add-symbolic"},
       {"plus.circle.fill", "list-add-symbolic"},
       {"plus.app.fill", "list-add-symbolic"},
       {"arrow.down.app.fill", "folder-download-symbolic"},
@@ -24,7 +22,7 @@ std::string symbolIconName(const std::string& symbol) {
       {"arrow.triangle.2.circlepath.circle.fill", "view-refresh-symbolic"},
   };
   auto it = names.find(symbol);
-  return it == names.end() ? "application-x-addon-symbolic" : it->second;
+  return it == names.end() ? runtime::iconNameForSymbol(symbol) : it->second;
 }
 
 }  // namespace tirn::screens
