@@ -1,8 +1,9 @@
 #include "app/home/home_screen.h"
 
 #include "app/home/app_build_info.h"
-#include "app/home/dns_shield_adapters.h"
+#include "app/home/service_adapters.h"
 #include "app/home/home_window.h"
+#include "app/runtime/tavix_script_handler.h"
 #include "app/screens/remote_image.h"
 #include "app/screens/scheduler.h"
 
@@ -10,16 +11,13 @@ namespace tirn::home {
 
 namespace {
 
-// The sheets' view of the configuration, from the home screen's one.
+// The sheets' view of the resting configuration.
 class ServerRecordsOf final : public screens::ConfigurationService {
  public:
   explicit ServerRecordsOf(home::ConfigurationService& configuration) : configuration_(configuration) {}
   screens::ServerRecords records() const override {
-    screens::ServerRecords records;
+    screens::ServerRecords records = serverRecordsOf(services::TavixSecurityManager::defaultLocalConfig());
     records.notices = noticesOf(configuration_.config());
-    records.maintenance = {false, "Scheduled Maintenance", "We are upgrading servers right now. Back shortly!"};
-    records.appUpdate.iosBuild = 7;
-    records.appUpdate.iosVersion = "2.2";
     return records;
   }
   Subscription observe(std::function<void()> changed) override { return configuration_.observe(std::move(changed)); }
@@ -69,20 +67,23 @@ class NoHandOver final : public screens::ProfileHandOver {
 
 class HomeScreen::Adapters {
  public:
-  explicit Adapters(const HomeScreenServices& services)
-      : pool(services.pool),
-        settings(services.userDefaults),
-        names(services.userDefaults),
+  explicit Adapters(const HomeScreenServices& s)
+      : pool(s.pool),
+        settings(s.userDefaults),
+        names(s.userDefaults),
         profile(names),
-        shieldOf(services.dnsShield ? std::make_unique<DnsShieldOf>(*services.dnsShield) : nullptr),
-        handOverOf(services.dnsShield ? std::make_unique<ProfileHandOverOf>(*services.dnsShield) : nullptr),
-        configuration(services.configuration ? *services.configuration : defaultConfiguration),
-        updates(services.updates ? *services.updates : idleUpdates),
-        dnsShield(shieldOf ? static_cast<DnsShieldService&>(*shieldOf) : noShield),
-        handOver(handOverOf ? static_cast<screens::ProfileHandOver&>(*handOverOf) : noHandOver),
-        accounts(services.accounts ? *services.accounts : signedOut),
-        records(configuration),
-        build(updates),
+        restingRecords(defaultConfiguration),
+        restingBuild(idleUpdates),
+        securityOf(s.security ? std::make_unique<SecurityManagerConfiguration>(*s.security) : nullptr),
+        updatesOf(s.updates ? std::make_unique<UpdateManagerUpdates>(*s.updates) : nullptr),
+        buildOf(s.updates ? std::make_unique<UpdateManagerBuild>(*s.updates) : nullptr),
+        configuration(securityOf ? static_cast<home::ConfigurationService&>(*securityOf) : defaultConfiguration),
+        records(securityOf ? static_cast<screens::ConfigurationService&>(*securityOf) : restingRecords),
+        updates(updatesOf ? static_cast<home::UpdateService&>(*updatesOf) : idleUpdates),
+        build(buildOf ? static_cast<screens::UpdateService&>(*buildOf) : restingBuild),
+        dnsShield(s.dnsShield ? *s.dnsShield : noShield),
+        handOver(s.profileHandOver ? *s.profileHandOver : noHandOver),
+        accounts(s.accounts ? *s.accounts : signedOut),
         accountStatus(accounts) {}
 
   WebViewPoolAdapter pool;
@@ -91,20 +92,26 @@ class HomeScreen::Adapters {
   screens::ProfileState profile;
   DesktopUrlOpener opener;
   DisplayClipboard clipboard;
+  // Resting services, for those not handed in.
   DefaultConfiguration defaultConfiguration;
+  ServerRecordsOf restingRecords;
   IdleUpdates idleUpdates;
+  BuildOf restingBuild;
   UnavailableDnsShield noShield;
   SignedOutAccounts signedOut;
   NoHandOver noHandOver;
-  std::unique_ptr<DnsShieldOf> shieldOf;
-  std::unique_ptr<ProfileHandOverOf> handOverOf;
+  // Adapters over the real services.
+  std::unique_ptr<SecurityManagerConfiguration> securityOf;
+  std::unique_ptr<UpdateManagerUpdates> updatesOf;
+  std::unique_ptr<UpdateManagerBuild> buildOf;
+  // What the model and the sheets use.
   home::ConfigurationService& configuration;
+  screens::ConfigurationService& records;
   home::UpdateService& updates;
+  screens::UpdateService& build;
   DnsShieldService& dnsShield;
   screens::ProfileHandOver& handOver;
   AccountService& accounts;
-  ServerRecordsOf records;
-  BuildOf build;
   AccountStatusOf accountStatus;
 };
 
@@ -125,6 +132,19 @@ HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)
       .settings = a.settings,
   });
   host_ = std::make_unique<PooledWebViewHost>(*model_, services_.pool);
+  if (services_.notifications) {
+    minimizeRequests_ = services_.notifications->observe(
+        runtime::kTavixMinimizeMediaNotification, [this](const std::string& platformId) {
+          model_->handleMinimize(platformId.empty() ? std::nullopt : std::optional<std::string>(platformId));
+        });
+  }
+  // The window's title names the open platform.
+  titleFollows_ = model_->observe([this] {
+    if (!window_) return;
+    const auto& selected = model_->selectedPlatform();
+    std::string title = selected ? "Tirn \u2014 " + selected->name : "Tirn";
+    if (title != gtk_window_get_title(window_)) gtk_window_set_title(window_, title.c_str());
+  });
   makeWindow();
 }
 

@@ -19,7 +19,10 @@
 #include "app/runtime/platform_store.h"
 #include "app/runtime/web_view_pool.h"
 #include "app/screens/profile_state.h"
-#include "app/services/dns_shield_manager.h"
+#include "app/screens/screen_services.h"
+#include "app/services/app_update_manager.h"
+#include "app/services/tavix_security_manager.h"
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 
 namespace tirn::home {
@@ -29,10 +32,13 @@ struct HomeScreenServices {
   runtime::AppDeepLinkRouter& router;
   runtime::WebViewPool& pool;
   platform::UserDefaults& userDefaults;
+  // Where pages ask to shrink their media player; null: nobody asks.
+  platform::NotificationCenter* notifications = nullptr;
   // Optional: the resting services stand in for those left null.
-  ConfigurationService* configuration = nullptr;
-  UpdateService* updates = nullptr;
-  services::DnsShieldManager* dnsShield = nullptr;
+  services::TavixSecurityManager* security = nullptr;
+  services::AppUpdateManager* updates = nullptr;
+  DnsShieldService* dnsShield = nullptr;
+  screens::ProfileHandOver* profileHandOver = nullptr;
   AccountService* accounts = nullptr;
 };
 
@@ -62,6 +68,8 @@ class HomeScreen {
   std::unique_ptr<HomeSheets> sheets_;
   GtkWindow* window_ = nullptr;  // owned by GTK; null once destroyed
   HomeFrame* frame_ = nullptr;   // owned by the window
+  Subscription minimizeRequests_;
+  Subscription titleFollows_;
 };
 
 }  // namespace tirn::home

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/home/home_runtime_services.h"
+#include "app/home/home_screen.h"
+#include "app/home/home_theme.h"
+#include "app/screens/load_indicator_view.h"
 #include "app/home/home_window.h"
 #include "app/home/pooled_web_view_host.h"
 #include "app/home/user_defaults_home_settings.h"
@@ -298,6 +301,72 @@ TEST_F(HomeScreenTest, ADeepLinkOpensItsPlatform) {
   click("tirn-workspace-home");
   EXPECT_FALSE(model_->selectedPlatform().has_value());
   EXPECT_TRUE(isShown(named("tirn-home-hub")));
+}
+
+}  // namespace
+}  // namespace tirn::testing
+
+namespace tirn::testing {
+namespace {
+
+TEST_F(HomeScreenTest, TheLoadIndicatorFollowsTheProgressAndTakesNoInput) {
+  home::installHomeTheme();
+  platform::Published<double> progress{0.0};
+  GtkWidget* holder = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(holder), 420, 300);
+  screens::LoadIndicatorOverlay* overlay = screens::LoadIndicatorOverlay::create("Reddit", progress);
+  gtk_window_set_child(GTK_WINDOW(holder), overlay->widget());
+  gtk_window_present(GTK_WINDOW(holder));
+  ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(overlay->widget()); }));
+  struct Case {
+    double progress;
+    bool bar, capsule;
+  };
+  for (const Case& c : std::vector<Case>{{0.01, false, false}, {0.011, true, true}, {0.55, true, false}, {0.99, false, false}}) {
+    SCOPED_TRACE(c.progress);
+    progress.set(c.progress);
+    EXPECT_EQ(overlay->barShown(), c.bar);
+    EXPECT_EQ(overlay->capsuleShown(), c.capsule);
+  }
+  EXPECT_EQ(overlay->capsuleText(), "Opening Reddit...");
+  EXPECT_FALSE(gtk_widget_get_can_target(overlay->widget()));
+  progress.set(0.3);
+  drainMainContext();
+  Picture picture = snapshotWidget(overlay->widget(), buildDirectoryPath("load-indicator.png"));
+  EXPECT_TRUE(near(picture.at(2, 1), 0x8538f5, 24)) << "bar start";
+  // The capsule: (0.08, 0.05, 0.16) at 0.92 over the dark window.
+  bool capsule = false;
+  for (int x = 100; x < 320 && !capsule; ++x) capsule = near(picture.at(x, 138), 0x140d29, 8);
+  EXPECT_TRUE(capsule) << "capsule " << picture.at(118, 138).r << "," << picture.at(118, 138).g << ","
+                       << picture.at(118, 138).b;
+  gtk_window_destroy(GTK_WINDOW(holder));
+}
+
+// The home screen as the composition root makes it.
+class HomeScreenWiringTest : public HomeScreenTest {};
+
+TEST_F(HomeScreenWiringTest, LinksAndMinimizeRequestsReachTheModel) {
+  server().addPage("/site", "<!doctype html><title>local site</title>");
+  store_->addCustomPlatform("Local", server().url("/site"), "", "globe", "green");
+  const std::string id = store_->platforms.get().back().id;
+  platform::NotificationCenter notifications;
+  router_.handle("tirn://open/" + id);  // before the window exists
+  home::HomeScreen screen(nullptr, {.store = *store_,
+                                    .router = router_,
+                                    .pool = *pool_,
+                                    .userDefaults = *defaults_,
+                                    .notifications = &notifications});
+  screen.present();
+  ASSERT_TRUE(runUntil([&] { return screen.model().selectedPlatform().has_value(); }));
+  EXPECT_EQ(screen.model().selectedPlatform()->id, id);
+  int width = 0, height = 0;
+  gtk_window_get_default_size(screen.window(), &width, &height);
+  EXPECT_EQ(width, 420);
+  EXPECT_EQ(height, 860);
+
+  notifications.post("TavixMinimizeMediaNotification", id);
+  EXPECT_FALSE(screen.model().selectedPlatform().has_value());
+  EXPECT_EQ(screen.model().minimizedMediaPlatform()->id, id);
 }
 
 }  // namespace
