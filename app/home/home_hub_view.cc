@@ -104,10 +104,12 @@ GtkWidget* HomeHubView::appsPage() {
   GtkWidget* row = makeBox(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_append(GTK_BOX(row), makeLabel(tr("All Apps & Web Tools"), {"tirn-title3", "tirn-bold", "tirn-white"}));
   gtk_box_append(GTK_BOX(row), makeSpacer());
-  GtkWidget* addLabel = makeBox(GTK_ORIENTATION_HORIZONTAL, 4);
+  GtkWidget* addLabel = makeBox(GTK_ORIENTATION_HORIZONTAL, 4, {"tirn-accent-violet"});
   gtk_box_append(GTK_BOX(addLabel), makeSymbol("plus.circle.fill", 15));
-  gtk_box_append(GTK_BOX(addLabel), makeLabel(tr("Add App"), {"tirn-subheadline", "tirn-semibold"}));
-  GtkWidget* add = makeButton(addLabel, tr("Add App"), {"tirn-accent-violet"}, [this] { model_.requestAddSheet(); });
+  GtkWidget* addText = makeLabel(tr("Add App"), {"tirn-subheadline", "tirn-semibold"});
+  gtk_label_set_wrap(GTK_LABEL(addText), FALSE);
+  gtk_box_append(GTK_BOX(addLabel), addText);
+  GtkWidget* add = makeButton(addLabel, tr("Add App"), {}, [this] { model_.requestAddSheet(); });
   gtk_widget_set_name(add, "tirn-add-app");
   gtk_box_append(GTK_BOX(row), add);
   gtk_box_append(GTK_BOX(page), row);
