@@ -162,7 +162,7 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
   g_application_activate(app.application());
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
-  ASSERT_EQ(app.services()->launcher.selectedPlatformId.get(), std::nullopt);
+  ASSERT_EQ(app.services()->home->model().selectedPlatform(), std::nullopt);
 
   gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   std::string program = self ? self : "";
@@ -189,11 +189,12 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   }, &exit);
   ASSERT_TRUE(testing::runUntil([&] { return ended; }, std::chrono::seconds(30)));
   EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "the second start failed";
-  // The launcher took the link and shows its platform.
-  EXPECT_EQ(app.services()->launcher.selectedPlatformId.get(), "custom_L0CA1001");
-  EXPECT_STREQ(gtk_window_get_title(app.services()->window->window()), "Tirn \u2014 Local");
+  // The home screen took the link and shows its platform.
+  ASSERT_TRUE(testing::runUntil([&] { return app.services()->home->model().selectedPlatform().has_value(); }));
+  EXPECT_EQ(app.services()->home->model().selectedPlatform()->id, "custom_L0CA1001");
+  EXPECT_STREQ(gtk_window_get_title(app.services()->home->window()), "Tirn \u2014 Local");
   EXPECT_EQ(app.router().pendingPlatformId.get(), std::nullopt);
-  gtk_window_destroy(app.services()->window->window());
+  gtk_window_destroy(app.services()->home->window());
   testing::drainMainContext();
 }
 
