@@ -2,6 +2,7 @@
 
 #include "app/home/app_build_info.h"
 #include "app/home/service_adapters.h"
+#include "app/home/sheet_service_adapters.h"
 #include "app/home/home_window.h"
 #include "app/runtime/tavix_script_handler.h"
 #include "app/screens/remote_image.h"
@@ -75,10 +76,11 @@ class HomeScreen::Adapters {
         restingRecords(defaultConfiguration),
         restingBuild(idleUpdates),
         securityOf(s.security ? std::make_unique<SecurityManagerConfiguration>(*s.security) : nullptr),
+        recordsOf(s.security ? std::make_unique<SecurityManagerRecords>(*s.security) : nullptr),
         updatesOf(s.updates ? std::make_unique<UpdateManagerUpdates>(*s.updates) : nullptr),
         buildOf(s.updates ? std::make_unique<UpdateManagerBuild>(*s.updates) : nullptr),
         configuration(securityOf ? static_cast<home::ConfigurationService&>(*securityOf) : defaultConfiguration),
-        records(securityOf ? static_cast<screens::ConfigurationService&>(*securityOf) : restingRecords),
+        records(recordsOf ? static_cast<screens::ConfigurationService&>(*recordsOf) : restingRecords),
         updates(updatesOf ? static_cast<home::UpdateService&>(*updatesOf) : idleUpdates),
         build(buildOf ? static_cast<screens::UpdateService&>(*buildOf) : restingBuild),
         dnsShield(s.dnsShield ? *s.dnsShield : noShield),
@@ -102,6 +104,7 @@ class HomeScreen::Adapters {
   NoHandOver noHandOver;
   // Adapters over the real services.
   std::unique_ptr<SecurityManagerConfiguration> securityOf;
+  std::unique_ptr<SecurityManagerRecords> recordsOf;
   std::unique_ptr<UpdateManagerUpdates> updatesOf;
   std::unique_ptr<UpdateManagerBuild> buildOf;
   // What the model and the sheets use.

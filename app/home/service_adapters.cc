@@ -21,17 +21,6 @@ HomeConfig homeConfigOf(const services::SignedConfigData& config) {
   return home;
 }
 
-screens::ServerRecords serverRecordsOf(const services::SignedConfigData& config) {
-  screens::ServerRecords records;
-  for (const auto& n : config.notices) {
-    records.notices.push_back({n.id, n.title, n.message, n.linkUrl, n.linkLabel, n.createdAt});
-  }
-  records.maintenance = {config.maintenance.enabled, config.maintenance.title, config.maintenance.message};
-  const auto& u = config.appUpdate;
-  records.appUpdate = {u.iosBuild, u.iosVersion, u.iosIpaUrl, u.iosOtaUrl, u.forceUpdate, u.releaseNotes};
-  return records;
-}
-
 namespace {
 // One subscription that stops both of two.
 Subscription both(Subscription a, Subscription b) {

@@ -1,10 +1,9 @@
-// The home screen's and the sheets' views of the configuration service and
-// the update check: thin adapters over TavixSecurityManager and
-// AppUpdateManager, made with the home screen.
+// The home screen's views of the configuration service and the update
+// check: thin adapters over TavixSecurityManager and AppUpdateManager, made
+// with the home screen (the sheets' own are in sheet_service_adapters.h).
 #pragma once
 
 #include "app/home/home_services.h"
-#include "app/screens/screen_services.h"
 #include "app/services/app_update_manager.h"
 #include "app/services/tavix_security_manager.h"
 
@@ -12,9 +11,8 @@ namespace tirn::home {
 
 // The configuration's records as the home screen reads them.
 HomeConfig homeConfigOf(const services::SignedConfigData& config);
-screens::ServerRecords serverRecordsOf(const services::SignedConfigData& config);
 
-class SecurityManagerConfiguration final : public ConfigurationService, public screens::ConfigurationService {
+class SecurityManagerConfiguration final : public ConfigurationService {
  public:
   // `security` must outlive this.
   explicit SecurityManagerConfiguration(services::TavixSecurityManager& security);
@@ -23,8 +21,6 @@ class SecurityManagerConfiguration final : public ConfigurationService, public s
   std::int64_t lastSeenNoticeAt() const override { return security_.lastSeenNoticeAt.get(); }
   void markNoticesSeen(std::int64_t createdAt) override { security_.markNoticesSeen(createdAt); }
   void fetchSignedAdminConfig(std::function<void()> done) override;
-  void fetchSignedAdminConfig() override { fetchSignedAdminConfig(std::function<void()>()); }
-  screens::ServerRecords records() const override { return serverRecordsOf(security_.signedConfig.get()); }
   // Told after every publication of the configuration or the seen mark.
   [[nodiscard]] Subscription observe(std::function<void()> changed) override;
 
@@ -48,17 +44,6 @@ class UpdateManagerUpdates final : public UpdateService {
   void checkUpdate() override { updates_.checkUpdate(); }
   void updateServerURL(const std::string& address) override { updates_.updateServerURL(address); }
   [[nodiscard]] Subscription observe(std::function<void()> changed) override;
-
- private:
-  services::AppUpdateManager& updates_;
-};
-
-// The running build and the server address, as the update popup reads them.
-class UpdateManagerBuild final : public screens::UpdateService {
- public:
-  explicit UpdateManagerBuild(services::AppUpdateManager& updates) : updates_(updates) {}
-  std::int64_t currentBuildNumber() const override { return updates_.currentBuildNumber(); }
-  std::string serverURL() const override { return updates_.serverURL.get(); }
 
  private:
   services::AppUpdateManager& updates_;
