@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -28,9 +29,32 @@ void removeTree(const std::string& path) {
   g_rmdir(path.c_str());
 }
 
+// Ended profiles are removed when the program exits, not at once: WebKit
+// may still launch a web process (a prewarmed one) with the folders of a
+// session whose test has ended, and its sandbox aborts the whole program
+// when a folder it bind-mounts has vanished.
+class RemovalAtExit {
+ public:
+  void add(const std::string& root) { roots_.push_back(root); }
+  ~RemovalAtExit() {
+    if (getpid() != owner_) return;  // a forked child leaves the parent's folders alone
+    for (const std::string& root : roots_) removeTree(root);
+  }
+
+ private:
+  pid_t owner_ = getpid();
+  std::vector<std::string> roots_;
+};
+
+RemovalAtExit& removalAtExit() {
+  static RemovalAtExit removal;
+  return removal;
+}
+
 }  // namespace
 
 TemporaryProfile::TemporaryProfile() {
+  removalAtExit();  // made before any profile, so it outlives them all
   platform::GErrorPtr error;
   platform::GCharPtr root(g_dir_make_tmp("tirn-test-XXXXXX", error.out()));
   if (!root) throw std::runtime_error("cannot make a temporary profile: " + error.message());
@@ -55,7 +79,7 @@ TemporaryProfile::~TemporaryProfile() {
       g_unsetenv(variable.name.c_str());
     }
   }
-  removeTree(root_);
+  removalAtExit().add(root_);
 }
 
 std::optional<std::string> readFile(const std::string& path) {

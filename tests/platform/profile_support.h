@@ -1,7 +1,7 @@
 // A private profile for one test: a fresh temporary folder with config,
 // data, cache and runtime subfolders, pointed to by XDG_CONFIG_HOME,
 // XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR while the object lives.
-// The variables are restored and the folder removed when it goes away.
+// The variables are restored when it goes away; the folder is removed at exit.
 // One at a time: the environment is process-wide.
 #pragma once
 

@@ -152,6 +152,7 @@ TEST(RemoteIcons, OverlappingLoadsShareOneRequestAndTheOldestIsDropped) {
 struct Rendered {
   std::vector<uint32_t> pixels;  // ARGB, premultiplied
   int width = 0;
+  int height = 0;
   uint32_t at(int x, int y) const { return pixels[y * width + x]; }
 };
 
@@ -167,7 +168,8 @@ Rendered render(GtkWidget* widget, GtkWindow* window, const std::string& pngPath
     g_mkdir_with_parents("screenshots/brand_icons", 0755);
     gdk_texture_save_to_png(texture, pngPath.c_str());
     out.width = gdk_texture_get_width(texture);
-    out.pixels.resize(static_cast<size_t>(out.width) * gdk_texture_get_height(texture));
+    out.height = gdk_texture_get_height(texture);
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
     gdk_texture_download(texture, reinterpret_cast<guchar*>(out.pixels.data()), out.width * 4);
     g_object_unref(texture);
     gsk_render_node_unref(node);
@@ -194,7 +196,10 @@ TEST(BrandAppIconViewWidget, ShowsTheTileUntilTheRemoteIconLoads) {
   for (GtkWidget* widget : {loading, loaded, broken, mark}) window.add(widget);
   gtk_window_present(window.window());
   ASSERT_TRUE(testing::runUntil([&] {
-    return gtk_widget_get_width(loading) == 60 && server.requestCount("/slow.png") == 1 &&
+    // Every widget laid out at its size, so each render below has pixels to read.
+    for (GtkWidget* widget : {loading, loaded, broken, mark})
+      if (gtk_widget_get_width(widget) != 60 || gtk_widget_get_height(widget) != 60) return false;
+    return server.requestCount("/slow.png") == 1 &&
            server.requestCount("/broken.png") == 1 && cache.cached(server.url("/icon.png")) != nullptr;
   }));
   testing::drainMainContext();
@@ -203,21 +208,28 @@ TEST(BrandAppIconViewWidget, ShowsTheTileUntilTheRemoteIconLoads) {
   // While loading: the drawn red tile, its corner clipped away.
   Rendered whileLoading = render(loading, window.window(), "screenshots/brand_icons/widget-loading.png");
   ASSERT_EQ(whileLoading.width, 60);
+  ASSERT_EQ(whileLoading.height, 60);
   EXPECT_EQ(whileLoading.at(30, 4), 0xffff0000u);
   EXPECT_EQ(whileLoading.at(0, 0) >> 24, 0u);
 
   // Loaded: the image fills the clipped square.
   Rendered done = render(loaded, window.window(), "screenshots/brand_icons/widget-loaded.png");
+  ASSERT_EQ(done.width, 60);
+  ASSERT_EQ(done.height, 60);
   EXPECT_EQ(done.at(30, 4), 0xff00ff00u);
   EXPECT_EQ(done.at(30, 30), 0xff00ff00u);
   EXPECT_EQ(done.at(0, 0) >> 24, 0u);
 
   // A failed load keeps the tile: the messenger gradient's blue.
   Rendered failed = render(broken, window.window(), "screenshots/brand_icons/widget-failed.png");
+  ASSERT_EQ(failed.width, 60);
+  ASSERT_EQ(failed.height, 60);
   EXPECT_GT(failed.at(30, 4) & 0xffu, 200u);
   EXPECT_LT((failed.at(30, 4) >> 16) & 0xffu, 100u);
 
   Rendered g = render(mark, window.window(), "screenshots/brand_icons/widget-g.png");
+  ASSERT_EQ(g.width, 60);
+  ASSERT_EQ(g.height, 60);
   EXPECT_EQ(g.at(0, 0) >> 24, 0u);
   EXPECT_EQ(g.at(30, 22) | 0x0f0f0f0fu, 0xffffffffu);
 }

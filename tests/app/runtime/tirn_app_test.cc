@@ -21,7 +21,10 @@ class TirnAppTest : public ::testing::Test {
  protected:
   TirnAppOptions options(const std::string& suffix) {
     TirnAppOptions options;
-    options.applicationId = std::string(runtime::kApplicationId) + "." + suffix + std::to_string(getpid());
+    // Unique per test run too: a repeated run must not meet the name an earlier one holds on the bus.
+    static int runs = 0;
+    options.applicationId = std::string(runtime::kApplicationId) + "." + suffix + std::to_string(getpid()) + "_" +
+                            std::to_string(++runs);
     runtime::WebViewPool::Options pool;
     pool.warmupHtml = "<!doctype html><title>warm-up</title>";
     pool.warmupBaseUri = server_.url("/");
