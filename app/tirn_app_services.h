@@ -10,6 +10,7 @@
 
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/launcher_window.h"
+#include "app/runtime/mpris_media_remote.h"
 #include "app/runtime/platform_launcher.h"
 #include "app/runtime/platform_store.h"
 #include "app/runtime/web_view_pool.h"
@@ -39,6 +40,8 @@ struct TirnApp::Services {
   platform::AudioSession audioSession;
   platform::NowPlayingCenter nowPlaying;
   runtime::WebViewPool pool{webSession, audioSession, nowPlaying};
+  // Media keys, lock screen and now playing: Tirn's MPRIS player.
+  runtime::MprisMediaRemote mediaRemote{pool, nowPlaying, {{}, [this] { if (window) window->present(); }}};
   runtime::PlatformStore store{userDefaults};
   runtime::PlatformLauncher launcher{store, router, pool};
 

@@ -24,6 +24,10 @@ extern const char kPreviousTrack[];
 extern const char kSuspend[];
 extern const char kTogglePlayPause[];
 extern const char kClearCallPause[];
+// What the page plays, as JSON text {"title", "artist", "artwork"}: its media
+// session's metadata when it sets one (the last, usually largest, artwork as
+// an absolute address), else the document's title.
+extern const char kNowPlayingMetadata[];
 extern const char kEnterPictureInPicture[];
 
 std::string setBackground(bool background);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "app/runtime/media_scripts.h"
 
 namespace tirn::runtime {
@@ -25,6 +27,13 @@ constexpr const char* kPreconnectHosts[] = {
     "fonts.gstatic.com",
 };
 static_assert(std::size(kPreconnectHosts) == 22);
+
+platform::NowPlayingInfo defaultNowPlayingInfo() {
+  platform::NowPlayingInfo info;
+  info.title = kDefaultNowPlayingTitle;
+  info.artist = kDefaultNowPlayingArtist;
+  return info;
+}
 
 }  // namespace
 
@@ -185,13 +194,50 @@ void WebViewPool::togglePlayPauseMedia() {
   }
   std::weak_ptr<WebViewPool*> weak = self_;
   for (platform::WebView* view : targets) {
-    // Answers arrive on the main loop, in the order the pages give them.
-    platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak](const platform::ScriptResult& result) {
+    // Answers arrive on the main loop, in the order the pages give them. The
+    // view is held until then, so that its title can be read.
+    auto held = std::make_shared<platform::WebViewPtr>(platform::WebViewPtr::retain(view));
+    platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak, held](const platform::ScriptResult& result) {
       if (!result.ok || !result.string) return;
       auto self = weak.lock();
-      if (self && *self) (*self)->applyToggleAnswer(*result.string);
+      if (!self || !*self) return;
+      (*self)->applyToggleAnswer(*result.string);
+      if (*result.string == "paused" || *result.string == "playing") (*self)->readNowPlayingMetadata(held->get());
     });
   }
+}
+
+void WebViewPool::refreshNowPlayingMetadata(const std::string& id) {
+  // Read directly: reporting playback does not make a page the most recent.
+  auto found = webViews_.find(id);
+  if (found != webViews_.end()) readNowPlayingMetadata(found->second.get());
+}
+
+void WebViewPool::readNowPlayingMetadata(platform::WebView* view) {
+  std::weak_ptr<WebViewPool*> weak = self_;
+  platform::runPageScript(view, media_scripts::kNowPlayingMetadata, [weak](const platform::ScriptResult& result) {
+    if (!result.ok || !result.string) return;
+    auto self = weak.lock();
+    if (self && *self) (*self)->applyNowPlayingMetadata(*result.string);
+  });
+}
+
+void WebViewPool::applyNowPlayingMetadata(const std::string& json) {
+  // The page wrote this text: anything but an object of strings is ignored.
+  const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return;
+  auto text = [&parsed](const char* key) {
+    auto member = parsed.find(key);
+    return member != parsed.end() && member->is_string() ? member->get<std::string>() : std::string();
+  };
+  platform::NowPlayingInfo info = nowPlaying_.info.get().value_or(defaultNowPlayingInfo());
+  const std::string title = text("title");
+  const std::string artist = text("artist");
+  info.title = title.empty() ? kDefaultNowPlayingTitle : title;
+  info.artist = artist.empty() ? kDefaultNowPlayingArtist : artist;
+  info.artworkUrl = text("artwork");
+  if (nowPlaying_.info.get() == info) return;
+  nowPlaying_.info.set(std::move(info));
 }
 
 void WebViewPool::applyToggleAnswer(const std::string& answer) {
@@ -213,8 +259,7 @@ void WebViewPool::seekPreviousTrack() {
 }
 
 void WebViewPool::updateNowPlayingRate(bool playing) {
-  platform::NowPlayingInfo info =
-      nowPlaying_.info.get().value_or(platform::NowPlayingInfo{"TAVIX Media", "TAVIX Shield", 0.0, {}, {}});
+  platform::NowPlayingInfo info = nowPlaying_.info.get().value_or(defaultNowPlayingInfo());
   info.playbackRate = playing ? 1.0 : 0.0;
   nowPlaying_.info.set(std::move(info));
 }

@@ -30,6 +30,9 @@ namespace tirn::runtime {
 
 inline constexpr const char kVideoPlatformId[] = "youtube";
 inline constexpr const char kMusicPlatformId[] = "ytmusic";
+// The now-playing record made when none exists.
+inline constexpr const char kDefaultNowPlayingTitle[] = "TAVIX Media";
+inline constexpr const char kDefaultNowPlayingArtist[] = "TAVIX Shield";
 
 class WebViewPool {
  public:
@@ -86,6 +89,12 @@ class WebViewPool {
   // Sets the now-playing rate (1 or 0), keeping the other fields; starts a
   // "TAVIX Media" record when there is none.
   void updateNowPlayingRate(bool playing);
+  // Reads what the pooled page of `id` plays (its media session's title,
+  // artist and artwork when it sets them, else its document title) into the
+  // now-playing record, keeping the rate; starts the default record when
+  // there is none. Runs when a page reports playback and with each toggle
+  // answer. No view: nothing.
+  void refreshNowPlayingMetadata(const std::string& id);
   // Removes cached responses; cookies and site storage stay.
   void clearBrowsingCachesKeepingLogins();
 
@@ -115,6 +124,8 @@ class WebViewPool {
   std::vector<platform::WebView*> mediaViews() const;
   void runInEveryView(const std::string& script) const;
   void applyToggleAnswer(const std::string& answer);
+  void readNowPlayingMetadata(platform::WebView* view);
+  void applyNowPlayingMetadata(const std::string& json);
 
   platform::WebSession& processPool_;
   platform::AudioSession& audioSession_;
