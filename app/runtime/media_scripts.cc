@@ -51,11 +51,9 @@ const char kTogglePlayPause[] =
 const char kClearCallPause[] = "window.__tirnCallPaused = false;";
 
 const char kNowPlayingMetadata[] =
-    "(function(){var s=navigator.mediaSession&&navigator.mediaSession.metadata;var art='';"
-    "try{if(s&&s.artwork&&s.artwork.length){art=new URL(s.artwork[s.artwork.length-1].src,location.href).href;}}"
-    "catch(_){}"
-    "return JSON.stringify({title:String((s&&s.title)||document.title||''),artist:String((s&&s.artist)||''),"
-    "artwork:art});})();";
+    "(function(){var art='';try{var m=document.querySelector('meta[property=\"og:image\"]');"
+    "if(m&&m.content){art=new URL(m.content,location.href).href;}}catch(_){}"
+    "return JSON.stringify({title:String(document.title||''),artist:'',artwork:art});})();";
 
 const char kEnterPictureInPicture[] = "window.__tirnEnterPiP && window.__tirnEnterPiP();";
 

@@ -89,11 +89,11 @@ class WebViewPool {
   // Sets the now-playing rate (1 or 0), keeping the other fields; starts a
   // "TAVIX Media" record when there is none.
   void updateNowPlayingRate(bool playing);
-  // Reads what the pooled page of `id` plays (its media session's title,
-  // artist and artwork when it sets them, else its document title) into the
-  // now-playing record, keeping the rate; starts the default record when
-  // there is none. Runs when a page reports playback and with each toggle
-  // answer. No view: nothing.
+  // Reads what the pooled page of `id` plays (its document title and its
+  // preview image; the artist stays the default) into the now-playing
+  // record, keeping the rate; starts the default record when there is none.
+  // Runs when a page reports playback and with each toggle answer. No view:
+  // nothing.
   void refreshNowPlayingMetadata(const std::string& id);
   // Removes cached responses; cookies and site storage stay.
   void clearBrowsingCachesKeepingLogins();

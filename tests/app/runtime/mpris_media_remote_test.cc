@@ -142,7 +142,7 @@ TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
 
   // A pooled media page with the page bridge, playing.
   server().addPage("/watch",
-                   "<!doctype html><title>Fixture Song</title><audio src=/media/tone.ogg loop></audio>"
+                   "<!doctype html><title>Fixture Song</title><meta property=og:image content=/art.jpg><audio src=/media/tone.ogg loop></audio>"
                    "<button class=ytp-next-button onclick=\"window.skips.push(1)\">n</button>"
                    "<button class=ytp-prev-button onclick=\"window.skips.push(-1)\">p</button>"
                    "<script>window.skips=[];</script>",
@@ -184,6 +184,7 @@ TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
   EXPECT_TRUE(pool().isUserManuallyPaused());
   const std::string metadata = playerProperty("Metadata");
   EXPECT_NE(metadata.find("'xesam:title': <'Fixture Song'>"), std::string::npos) << metadata;
+  EXPECT_NE(metadata.find("'mpris:artUrl': <'http://m.youtube.com/art.jpg'>"), std::string::npos) << metadata;
   EXPECT_NE(metadata.find("'mpris:trackid': <objectpath '/org/tirn/Tirn/track/"), std::string::npos) << metadata;
   // MPRIS has no rate 0: a pause is the status, the rate stays 1.
   EXPECT_EQ(playerProperty("Rate"), "(<1.0>,)\n");
