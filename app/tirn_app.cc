@@ -8,7 +8,9 @@
 namespace tirn {
 
 TirnApp::Services::Services(GtkApplication* application, runtime::AppDeepLinkRouter& router)
-    : application(application), router(router) {}
+    : application(application), router(router) {
+  http.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll);
+}
 
 TirnApp::TirnApp(TirnAppOptions options) : application_(router_, options.applicationId) {
   application_.onStartup = [this](GtkApplication* application) { startUp(application); };

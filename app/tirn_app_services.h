@@ -13,13 +13,21 @@
 #include "app/runtime/mpris_media_remote.h"
 #include "app/runtime/platform_launcher.h"
 #include "app/runtime/platform_store.h"
+#include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
+#include "app/dns_shield_adapters.h"
+#include "app/services/dns_shield_manager.h"
+#include "app/services/http_icon_fetcher.h"
+#include "app/services/tavix_security_manager.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
 #include "platform/audio_session.h"
+#include "platform/background_task.h"
 #include "platform/gobject_ptr.h"
+#include "platform/http_session.h"
 #include "platform/notification_center.h"
 #include "platform/now_playing.h"
+#include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
 #include "platform/web_session.h"
 
@@ -44,6 +52,27 @@ struct TirnApp::Services {
   runtime::MprisMediaRemote mediaRemote{pool, nowPlaying, {{}, [this] { if (window) window->present(); }}};
   runtime::PlatformStore store{userDefaults};
   runtime::PlatformLauncher launcher{store, router, pool};
+  // The one engine bridge; its signature check needs no engine.
+  runtime::TirnCoreBridge coreBridge;
+  // Tirn's own requests (not the web views'); start-up accepts all cookies.
+  platform::HttpSession http;
+  // The signed administration configuration, checked by the bridge.
+  services::TavixSecurityManager security{
+      userDefaults, http,
+      [this](const std::string& payloadB64, const std::string& sigB64) {
+        return coreBridge.verifyConfigJSON(payloadB64, sigB64);
+      },
+      {.cacheFilePath = services::signedConfigCachePath(directories)}};
+  // Background-task assertions (holds on the application), for every
+  // service that must outlive a closed window for a while.
+  platform::ApplicationBackgroundTasks backgroundTasks{G_APPLICATION(application)};
+  // The DNS shield over systemd-resolved on the system bus, and its
+  // profile hand-over; the home screen and the sheets see it through the
+  // adapters.
+  platform::ResolvedDnsSettings systemDnsSettings{{}};
+  services::DnsShieldManager dnsShield{{backgroundTasks, systemDnsSettings, userDefaults,
+                                        platform::defaultUriLauncher(), services::httpIconFetcher(http)}};
+  DnsShieldAdapters dnsShieldAdapters{dnsShield};
 
   // The window, made at start-up so that a link the application was started
   // with has a window to be shown in.
