@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "app/runtime/app_lifecycle_observers.h"
+#include "app/runtime/app_startup.h"
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/launcher_window.h"
 #include "app/runtime/mpris_media_remote.h"
@@ -21,12 +23,16 @@
 #include "app/services/tavix_security_manager.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
+#include "platform/app_lifecycle.h"
 #include "platform/audio_session.h"
 #include "platform/background_task.h"
 #include "platform/gobject_ptr.h"
 #include "platform/http_session.h"
 #include "platform/notification_center.h"
 #include "platform/now_playing.h"
+#include "platform/other_media_players.h"
+#include "platform/remote_commands.h"
+#include "platform/sleep_interruptions.h"
 #include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
 #include "platform/web_session.h"
@@ -34,28 +40,37 @@
 namespace tirn {
 
 struct TirnApp::Services {
-  Services(GtkApplication* application, runtime::AppDeepLinkRouter& router);
+  Services(GtkApplication* application, runtime::AppDeepLinkRouter& router, const TirnAppOptions& options);
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
 
   GtkApplication* const application;  // owned by TirnApp
   runtime::AppDeepLinkRouter& router;  // owned by TirnApp
+  const TirnAppOptions& options;       // owned by TirnApp
 
   platform::AppDirectories directories = platform::AppDirectories::fromEnvironment();
   platform::UserDefaults userDefaults{platform::UserDefaults::pathIn(directories)};
   platform::NotificationCenter notifications;
-  platform::WebSession webSession{directories};
-  platform::AudioSession audioSession;
-  platform::NowPlayingCenter nowPlaying;
-  runtime::WebViewPool pool{webSession, audioSession, nowPlaying};
-  // Media keys, lock screen and now playing: Tirn's MPRIS player.
-  runtime::MprisMediaRemote mediaRemote{pool, nowPlaying, {{}, [this] { if (window) window->present(); }}};
-  runtime::PlatformStore store{userDefaults};
-  runtime::PlatformLauncher launcher{store, router, pool};
-  // The one engine bridge; its signature check needs no engine.
-  runtime::TirnCoreBridge coreBridge;
   // Tirn's own requests (not the web views'); start-up accepts all cookies.
   platform::HttpSession http;
+  platform::WebSession webSession{directories};
+  // The one engine bridge; its signature check needs no engine. Start-up
+  // builds the engine on a worker.
+  runtime::TirnCoreBridge coreBridge{options.core ? options.core() : runtime::CoreFunctions::real()};
+  platform::DesktopAudioSession audioSession;
+  platform::NowPlayingCenter nowPlaying;
+  // Media keys and the desktop's media controls reach the pool through it.
+  platform::RemoteCommandCenter remoteCommands;
+  // Tirn's MPRIS player: the desktop's commands go to remoteCommands, the
+  // now-playing record to the desktop.
+  runtime::MprisMediaRemote mediaRemote{remoteCommands, nowPlaying, {{}, [this] { if (window) window->present(); }}};
+  // Background-task assertions (holds on the application), for every
+  // service that must outlive a closed window for a while.
+  platform::ApplicationBackgroundTasks backgroundTasks{G_APPLICATION(application)};
+  runtime::WebViewPool pool{webSession, audioSession, nowPlaying,
+                            options.poolOptions.value_or(runtime::WebViewPool::Options())};
+  runtime::PlatformStore store{userDefaults};
+  runtime::PlatformLauncher launcher{store, router, pool};
   // The signed administration configuration, checked by the bridge.
   services::TavixSecurityManager security{
       userDefaults, http,
@@ -63,9 +78,6 @@ struct TirnApp::Services {
         return coreBridge.verifyConfigJSON(payloadB64, sigB64);
       },
       {.cacheFilePath = services::signedConfigCachePath(directories)}};
-  // Background-task assertions (holds on the application), for every
-  // service that must outlive a closed window for a while.
-  platform::ApplicationBackgroundTasks backgroundTasks{G_APPLICATION(application)};
   // The DNS shield over systemd-resolved on the system bus, and its
   // profile hand-over; the home screen and the sheets see it through the
   // adapters.
@@ -77,8 +89,13 @@ struct TirnApp::Services {
   // The window, made at start-up so that a link the application was started
   // with has a window to be shown in.
   std::unique_ptr<runtime::LauncherWindow> window;
-  // The warm-up view's start, 0.05 s after start-up.
-  platform::SourceHandle prewarm;
+
+  // Made by the start-up sequence (lifecycle step).
+  std::unique_ptr<runtime::AppLifecycleObservers> lifecycleObservers;
+  std::unique_ptr<platform::SleepInterruptions> sleepInterruptions;
+  std::unique_ptr<platform::WindowLifecycle> windowLifecycle;
+  // Last: going first, it waits for an engine still being built.
+  std::unique_ptr<runtime::AppStartup> startup;
 };
 
 }  // namespace tirn

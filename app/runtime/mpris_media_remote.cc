@@ -3,16 +3,20 @@
 #include <cmath>
 #include <utility>
 
+#include "app/runtime/web_view_pool.h"
+
 namespace tirn::runtime {
 namespace {
 
-platform::MprisPlayer::Commands commandsFor(WebViewPool& pool, std::function<void()> raise) {
+platform::MprisPlayer::Commands commandsFor(platform::RemoteCommandCenter& center, std::function<void()> raise) {
+  using platform::RemoteCommand;
+  auto dispatch = [&center](RemoteCommand command) { return [&center, command] { center.dispatch(command); }; };
   platform::MprisPlayer::Commands commands;
-  commands.play = [&pool] { pool.userPlayActiveMedia(); };
-  commands.pause = [&pool] { pool.userPauseAllActiveMedia(); };
-  commands.playPause = [&pool] { pool.togglePlayPauseMedia(); };
-  commands.next = [&pool] { pool.seekNextTrack(); };
-  commands.previous = [&pool] { pool.seekPreviousTrack(); };
+  commands.play = dispatch(RemoteCommand::kPlay);
+  commands.pause = dispatch(RemoteCommand::kPause);
+  commands.playPause = dispatch(RemoteCommand::kTogglePlayPause);
+  commands.next = dispatch(RemoteCommand::kNextTrack);
+  commands.previous = dispatch(RemoteCommand::kPreviousTrack);
   commands.raise = std::move(raise);
   return commands;
 }
@@ -21,8 +25,9 @@ bool isWebAddress(const std::string& url) { return url.starts_with("https://") |
 
 }  // namespace
 
-MprisMediaRemote::MprisMediaRemote(WebViewPool& pool, platform::NowPlayingCenter& nowPlaying, Options options)
-    : player_(commandsFor(pool, std::move(options.raise)), std::move(options.player)) {
+MprisMediaRemote::MprisMediaRemote(platform::RemoteCommandCenter& commands, platform::NowPlayingCenter& nowPlaying,
+                                   Options options)
+    : player_(commandsFor(commands, std::move(options.raise)), std::move(options.player)) {
   player_.setState(stateFor(nowPlaying.info.get()));
   subscription_ = nowPlaying.info.observe(
       [this](const std::optional<platform::NowPlayingInfo>& info) { player_.setState(stateFor(info)); });

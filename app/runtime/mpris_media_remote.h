@@ -1,8 +1,10 @@
-// The media remote of the desktop: Tirn's MPRIS player wired to the web view
-// pool. Play, Pause, PlayPause, Next and Previous call the pool's user play,
-// user pause, toggle and track operations (on the main loop, one call per
-// command), and the player's PlaybackStatus, Metadata and Rate follow the
-// now-playing record that the pool and the page bridge keep.
+// The media remote of the desktop: Tirn's MPRIS player wired to the remote
+// command center. Play, Pause, PlayPause, Next and Previous dispatch the
+// play, pause, toggle, next-track and previous-track commands, each on its
+// own later turn of the main loop (the application's handlers call the web
+// view pool: background_audio.h), and the player's PlaybackStatus, Metadata
+// and Rate follow the now-playing record that the pool and the page bridge
+// keep.
 //
 // Now-playing record -> MPRIS:
 //   none          -> "Stopped", the default title and artist
@@ -18,15 +20,17 @@
 // one that carries the application's identity and desktop entry and drives
 // the pool.
 //
-// Main thread only. Borrows the pool and the center, which must outlive it.
+// Main thread only. Borrows both centers, which must outlive it.
 #pragma once
 
 #include <functional>
 
-#include "app/runtime/web_view_pool.h"
+#include <optional>
+
 #include "platform/mpris_player.h"
 #include "platform/now_playing.h"
 #include "platform/published.h"
+#include "platform/remote_commands.h"
 
 namespace tirn::runtime {
 
@@ -38,7 +42,8 @@ class MprisMediaRemote {
     std::function<void()> raise;
   };
 
-  MprisMediaRemote(WebViewPool& pool, platform::NowPlayingCenter& nowPlaying, Options options);
+  MprisMediaRemote(platform::RemoteCommandCenter& commands, platform::NowPlayingCenter& nowPlaying,
+                   Options options);
   MprisMediaRemote(const MprisMediaRemote&) = delete;
   MprisMediaRemote& operator=(const MprisMediaRemote&) = delete;
 

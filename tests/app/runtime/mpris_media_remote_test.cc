@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime/background_audio.h"
+#include "platform/audio_session.h"
+#include "platform/remote_commands.h"
 #include "tests/app/runtime/page_bridge_support.h"
 
 namespace tirn::runtime {
@@ -115,14 +118,18 @@ class PropertiesChangedLog {
 
 class MprisMediaRemoteTest : public testing::PageBridgeTest {
  protected:
+  // The commands wired to the pool as the application wires them.
   std::unique_ptr<MprisMediaRemote> makeRemote() {
+    configureBackgroundAudio(audioSession_, commands_, pool());
     MprisMediaRemote::Options options;
     options.raise = [this] { ++raises_; };
-    auto remote = std::make_unique<MprisMediaRemote>(pool(), nowPlaying(), std::move(options));
+    auto remote = std::make_unique<MprisMediaRemote>(commands_, nowPlaying(), std::move(options));
     EXPECT_TRUE(testing::runUntil([&] { return remote->player().ownsName(); }));
     return remote;
   }
   int raises_ = 0;
+  platform::AudioSession audioSession_;
+  platform::RemoteCommandCenter commands_;
 };
 
 TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
