@@ -195,14 +195,15 @@ void WebViewPool::togglePlayPauseMedia() {
   std::weak_ptr<WebViewPool*> weak = self_;
   for (platform::WebView* view : targets) {
     // Answers arrive on the main loop, in the order the pages give them. The
-    // view is held until then, so that its title can be read.
+    // view is held until then, so that a page that starts playing can be
+    // asked what it plays.
     auto held = std::make_shared<platform::WebViewPtr>(platform::WebViewPtr::retain(view));
     platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak, held](const platform::ScriptResult& result) {
       if (!result.ok || !result.string) return;
       auto self = weak.lock();
       if (!self || !*self) return;
       (*self)->applyToggleAnswer(*result.string);
-      if (*result.string == "paused" || *result.string == "playing") (*self)->readNowPlayingMetadata(held->get());
+      if (*result.string == "playing") (*self)->readNowPlayingMetadata(held->get());
     });
   }
 }

@@ -93,8 +93,9 @@ class WebViewPool final : public MediaControl {
   // Reads what the pooled page of `id` plays (its document title and its
   // preview image; the artist stays the default) into the now-playing
   // record, keeping the rate; starts the default record when there is none.
-  // Runs when a page reports playback and with each toggle answer. No view:
-  // nothing.
+  // Runs when a page reports that it plays and when a toggle starts a page
+  // (not on pauses: a script run into a page the system just paused can
+  // disturb the page's own pause handling). No view: nothing.
   void refreshNowPlayingMetadata(const std::string& id);
   // Removes cached responses; cookies and site storage stay.
   void clearBrowsingCachesKeepingLogins();
