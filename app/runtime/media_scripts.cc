@@ -50,11 +50,6 @@ const char kTogglePlayPause[] =
 
 const char kClearCallPause[] = "window.__tirnCallPaused = false;";
 
-const char kNowPlayingMetadata[] =
-    "(function(){var art='';try{var m=document.querySelector('meta[property=\"og:image\"]');"
-    "if(m&&m.content){art=new URL(m.content,location.href).href;}}catch(_){}"
-    "return JSON.stringify({title:String(document.title||''),artist:'',artwork:art});})();";
-
 const char kEnterPictureInPicture[] = "window.__tirnEnterPiP && window.__tirnEnterPiP();";
 
 std::string setBackground(bool background) {

@@ -24,12 +24,6 @@ extern const char kPreviousTrack[];
 extern const char kSuspend[];
 extern const char kTogglePlayPause[];
 extern const char kClearCallPause[];
-// What the page plays, as JSON text {"title", "artist", "artwork"}: the
-// document's title and its preview image (og:image) as an absolute address.
-// It leaves navigator.mediaSession alone: touching it makes the engine set up
-// a media session for the page, which changes how the page's play and pause
-// events arrive.
-extern const char kNowPlayingMetadata[];
 extern const char kEnterPictureInPicture[];
 
 std::string setBackground(bool background);

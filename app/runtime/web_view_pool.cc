@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "app/runtime/media_scripts.h"
 
 namespace tirn::runtime {
@@ -195,8 +193,8 @@ void WebViewPool::togglePlayPauseMedia() {
   std::weak_ptr<WebViewPool*> weak = self_;
   for (platform::WebView* view : targets) {
     // Answers arrive on the main loop, in the order the pages give them. The
-    // view is held until then, so that a page that starts playing can be
-    // asked what it plays.
+    // view is held until then, so that the title of a page that starts
+    // playing can be read.
     auto held = std::make_shared<platform::WebViewPtr>(platform::WebViewPtr::retain(view));
     platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak, held](const platform::ScriptResult& result) {
       if (!result.ok || !result.string) return;
@@ -215,28 +213,12 @@ void WebViewPool::refreshNowPlayingMetadata(const std::string& id) {
 }
 
 void WebViewPool::readNowPlayingMetadata(platform::WebView* view) {
-  std::weak_ptr<WebViewPool*> weak = self_;
-  platform::runPageScript(view, media_scripts::kNowPlayingMetadata, [weak](const platform::ScriptResult& result) {
-    if (!result.ok || !result.string) return;
-    auto self = weak.lock();
-    if (self && *self) (*self)->applyNowPlayingMetadata(*result.string);
-  });
-}
-
-void WebViewPool::applyNowPlayingMetadata(const std::string& json) {
-  // The page wrote this text: anything but an object of strings is ignored.
-  const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object()) return;
-  auto text = [&parsed](const char* key) {
-    auto member = parsed.find(key);
-    return member != parsed.end() && member->is_string() ? member->get<std::string>() : std::string();
-  };
+  // The engine's own record of the title: no script runs in the page (one
+  // run into a page the system is pausing disturbs its pause handling).
+  const char* pageTitle = webkit_web_view_get_title(view);
   platform::NowPlayingInfo info = nowPlaying_.info.get().value_or(defaultNowPlayingInfo());
-  const std::string title = text("title");
-  const std::string artist = text("artist");
-  info.title = title.empty() ? kDefaultNowPlayingTitle : title;
-  info.artist = artist.empty() ? kDefaultNowPlayingArtist : artist;
-  info.artworkUrl = text("artwork");
+  info.title = pageTitle && *pageTitle ? pageTitle : kDefaultNowPlayingTitle;
+  info.artist = kDefaultNowPlayingArtist;
   if (nowPlaying_.info.get() == info) return;
   nowPlaying_.info.set(std::move(info));
 }

@@ -90,12 +90,10 @@ class WebViewPool final : public MediaControl {
   // Sets the now-playing rate (1 or 0), keeping the other fields; starts a
   // "TAVIX Media" record when there is none.
   void updateNowPlayingRate(bool playing);
-  // Reads what the pooled page of `id` plays (its document title and its
-  // preview image; the artist stays the default) into the now-playing
-  // record, keeping the rate; starts the default record when there is none.
-  // Runs when a page reports that it plays and when a toggle starts a page
-  // (not on pauses: a script run into a page the system just paused can
-  // disturb the page's own pause handling). No view: nothing.
+  // Puts the title of the pooled page of `id` (the default when it has
+  // none) into the now-playing record, with the default artist, keeping the
+  // rate; starts the default record when there is none. Runs when a page
+  // reports that it plays and when a toggle starts a page. No view: nothing.
   void refreshNowPlayingMetadata(const std::string& id);
   // Removes cached responses; cookies and site storage stay.
   void clearBrowsingCachesKeepingLogins();
@@ -127,7 +125,6 @@ class WebViewPool final : public MediaControl {
   void runInEveryView(const std::string& script) const;
   void applyToggleAnswer(const std::string& answer);
   void readNowPlayingMetadata(platform::WebView* view);
-  void applyNowPlayingMetadata(const std::string& json);
 
   platform::WebSession& processPool_;
   platform::AudioSession& audioSession_;

@@ -4,6 +4,7 @@
 #include "app/runtime/mpris_media_remote.h"
 
 #include <gio/gio.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,7 +19,10 @@
 namespace tirn::runtime {
 namespace {
 
-constexpr char kBusName[] = "org.mpris.MediaPlayer2.tirn";
+// The test programs share one session bus and run side by side: this one's
+// player takes an instance name of its own (as a second instance of a
+// player does), so it meets no other program's stand-in for Tirn's.
+const std::string kBusName = "org.mpris.MediaPlayer2.tirn.instance" + std::to_string(getpid());
 
 // Runs gdbus with `args` while the main loop keeps turning (the player
 // answers from it); its standard output, or none when it failed.
@@ -123,6 +127,7 @@ class MprisMediaRemoteTest : public testing::PageBridgeTest {
     configureBackgroundAudio(audioSession_, commands_, pool());
     MprisMediaRemote::Options options;
     options.raise = [this] { ++raises_; };
+    options.player.busName = kBusName;
     auto remote = std::make_unique<MprisMediaRemote>(commands_, nowPlaying(), std::move(options));
     EXPECT_TRUE(testing::runUntil([&] { return remote->player().ownsName(); }));
     return remote;
@@ -149,7 +154,7 @@ TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
 
   // A pooled media page with the page bridge, playing.
   server().addPage("/watch",
-                   "<!doctype html><title>Fixture Song</title><meta property=og:image content=/art.jpg><audio src=/media/tone.ogg loop></audio>"
+                   "<!doctype html><title>Fixture Song</title><audio src=/media/tone.ogg loop></audio>"
                    "<button class=ytp-next-button onclick=\"window.skips.push(1)\">n</button>"
                    "<button class=ytp-prev-button onclick=\"window.skips.push(-1)\">p</button>"
                    "<script>window.skips=[];</script>",
@@ -173,7 +178,7 @@ TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
       gdbus({"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
              "--method", "org.freedesktop.DBus.ListNames"})
           .value_or("");
-  EXPECT_NE(names.find(std::string("'") + kBusName + "'"), std::string::npos);
+  EXPECT_NE(names.find("'" + kBusName + "'"), std::string::npos);
   RecordProperty("bus_names", names);
   const std::string enginePlayer = otherPlayer(names);
   if (!enginePlayer.empty()) {
@@ -191,7 +196,6 @@ TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
   EXPECT_TRUE(pool().isUserManuallyPaused());
   const std::string metadata = playerProperty("Metadata");
   EXPECT_NE(metadata.find("'xesam:title': <'Fixture Song'>"), std::string::npos) << metadata;
-  EXPECT_NE(metadata.find("'mpris:artUrl': <'http://m.youtube.com/art.jpg'>"), std::string::npos) << metadata;
   EXPECT_NE(metadata.find("'mpris:trackid': <objectpath '/org/tirn/Tirn/track/"), std::string::npos) << metadata;
   // MPRIS has no rate 0: a pause is the status, the rate stays 1.
   EXPECT_EQ(playerProperty("Rate"), "(<1.0>,)\n");
@@ -282,6 +286,11 @@ TEST(MprisMediaRemoteState, FollowsTheNowPlayingRecord) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MprisMediaRemote::stateFor(c.info), c.want);
   }
+  // The application's player, by default.
+  const platform::MprisPlayer::Options player;
+  EXPECT_EQ(player.busName, "org.mpris.MediaPlayer2.tirn");
+  EXPECT_EQ(player.identity, "Tirn");
+  EXPECT_EQ(player.desktopEntry, "org.tirn.Tirn");
 }
 
 }  // namespace
