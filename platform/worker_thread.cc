@@ -1,0 +1,26 @@
+#include "platform/worker_thread.h"
+
+#include <gio/gio.h>
+
+namespace tirn::platform {
+namespace {
+
+void runTask(GTask*, gpointer, gpointer data, GCancellable*) {
+  std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(data));
+  (*work)();
+}
+
+}  // namespace
+
+void runOnWorker(std::function<void()> work) {
+  // GTask's worker pool grows as tasks wait, so several page queries may run
+  // at once.
+  GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
+  g_task_set_task_data(task, new std::function<void()>(std::move(work)), nullptr);
+  g_task_run_in_thread(task, [](GTask* t, gpointer source, gpointer, GCancellable* cancellable) {
+    runTask(t, source, g_task_get_task_data(t), cancellable);
+  });
+  g_object_unref(task);
+}
+
+}  // namespace tirn::platform

@@ -1,0 +1,26 @@
+// Work off the main thread: the stand-in for a detached task at utility or
+// user-initiated priority. The work runs on a thread of GLib's shared pool;
+// its result is handed to `done` on the main loop. Neither may touch what
+// could be gone by then unless it checks (hold a weak token).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/main_queue.h"
+
+namespace tirn::platform {
+
+// Runs `work` on a worker thread.
+void runOnWorker(std::function<void()> work);
+
+// Runs `work` on a worker thread and `done` with its result on the main loop.
+template <typename T>
+void runOnWorker(std::function<T()> work, std::function<void(T)> done) {
+  runOnWorker([work = std::move(work), done = std::move(done)]() mutable {
+    auto result = std::make_shared<T>(work());
+    postToMain([done = std::move(done), result] { done(std::move(*result)); });
+  });
+}
+
+}  // namespace tirn::platform
