@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_directories.h"
 #include "platform/content_filter_store.h"
 #include "platform/published.h"
 
 namespace tirn::runtime {
+
+// Where the compiled list is kept: a folder of Tirn's XDG data directory.
+inline std::string ruleListStoreFolder(const platform::AppDirectories& dirs) { return dirs.data + "/content-filters"; }
 
 class AdBlockRuleCache {
  public:
