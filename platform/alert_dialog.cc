@@ -31,6 +31,8 @@ void onResponse(AdwMessageDialog* dialog, const char* response, gpointer data) {
   if (pending->field) answer.text = gtk_editable_get_text(pending->field);
   pending->field = nullptr;
   if (pending->done) pending->done(answer);
+  // A response given by other means than the buttons closes it too.
+  gtk_window_close(GTK_WINDOW(dialog));
 }
 
 }  // namespace

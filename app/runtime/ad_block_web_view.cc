@@ -170,7 +170,9 @@ AdBlockWebViewHost::AdBlockWebViewHost(AdBlockWebViewContext context)
 
 AdBlockWebViewHost::~AdBlockWebViewHost() {
   // Dismantling keeps the view alive in the pool; it only leaves this host.
-  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_)) == container_) adw_bin_set_child(ADW_BIN(container_), nullptr);
+  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == container_) {
+    adw_bin_set_child(ADW_BIN(container_), nullptr);
+  }
   coordinator_.reset();
   platform::detachFromParent(container_);
   g_object_unref(container_);
@@ -179,12 +181,12 @@ AdBlockWebViewHost::~AdBlockWebViewHost() {
 void AdBlockWebViewHost::update(const AdBlockWebView& view) {
   if (!coordinator_) {
     coordinator_ = view.makeCoordinator(context_);
-    view_ = view.makeUIView(*coordinator_);
-    platform::detachFromParent(GTK_WIDGET(view_));
-    adw_bin_set_child(ADW_BIN(container_), GTK_WIDGET(view_));
+    view_ = platform::WebViewPtr::retain(view.makeUIView(*coordinator_));
+    platform::detachFromParent(GTK_WIDGET(view_.get()));
+    adw_bin_set_child(ADW_BIN(container_), GTK_WIDGET(view_.get()));
     return;
   }
-  view.updateUIView(view_, *coordinator_);
+  view.updateUIView(view_.get(), *coordinator_);
 }
 
 }  // namespace tirn::runtime

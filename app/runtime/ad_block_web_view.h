@@ -96,14 +96,14 @@ class AdBlockWebViewHost {
   GtkWidget* widget() const { return container_; }
   // The first value makes the view; later ones update it.
   void update(const AdBlockWebView& view);
-  platform::WebView* webView() const { return view_; }
+  platform::WebView* webView() const { return view_.get(); }
   AdBlockWebViewCoordinator* coordinator() const { return coordinator_.get(); }
 
  private:
   AdBlockWebViewContext context_;
   GtkWidget* container_;  // a reference of ours
   std::unique_ptr<AdBlockWebViewCoordinator> coordinator_;
-  platform::WebView* view_ = nullptr;  // pooled; borrowed
+  platform::WebViewPtr view_;  // pooled too; ours while shown here
 };
 
 }  // namespace tirn::runtime

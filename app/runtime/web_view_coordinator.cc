@@ -216,7 +216,9 @@ gboolean AdBlockWebViewCoordinator::onLoadFailed(WebKitWebView* view, WebKitLoad
       if ((*alive)->parent_.progressState) (*alive)->parent_.progressState->progress.set(1.0);
     });
   }
-  return FALSE;  // the engine's own error page, as before
+  // No error page: a failed load shows nothing, only the progress settles
+  // (an error page would be one more "finished" page of the same address).
+  return TRUE;
 }
 
 void AdBlockWebViewCoordinator::finished(platform::WebView* view) {
@@ -294,8 +296,14 @@ gboolean AdBlockWebViewCoordinator::onScriptDialog(WebKitWebView* view, WebKitSc
       kind == ScriptPanelKind::kPrompt ? webkit_script_dialog_prompt_get_default_text(dialog) : nullptr;
   platform::AlertSpec spec =
       scriptPanelSpec(kind, currentUri(view), message ? message : "", defaultText ? defaultText : "");
+  if (!gtk_widget_get_root(GTK_WIDGET(view))) {
+    // No window to ask in: answered at once as dismissed (confirm false,
+    // prompt none); the engine closes a dialog handled in the signal.
+    if (kind == ScriptPanelKind::kConfirm) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+    return TRUE;
+  }
   webkit_script_dialog_ref(dialog);
-  bool shown = platform::presentAlert(GTK_WIDGET(view), spec, [dialog, kind](const platform::AlertAnswer& answer) {
+  platform::presentAlert(GTK_WIDGET(view), spec, [dialog, kind](const platform::AlertAnswer& answer) {
     bool ok = answer.buttonId == kPanelOk;
     if (kind == ScriptPanelKind::kConfirm) webkit_script_dialog_confirm_set_confirmed(dialog, ok);
     if (kind == ScriptPanelKind::kPrompt && ok && answer.text) {
@@ -304,12 +312,6 @@ gboolean AdBlockWebViewCoordinator::onScriptDialog(WebKitWebView* view, WebKitSc
     webkit_script_dialog_close(dialog);
     webkit_script_dialog_unref(dialog);
   });
-  if (!shown) {
-    // No window to ask in: answered as dismissed (confirm false, prompt none).
-    if (kind == ScriptPanelKind::kConfirm) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-    webkit_script_dialog_close(dialog);
-    webkit_script_dialog_unref(dialog);
-  }
   return TRUE;
 }
 
@@ -321,8 +323,12 @@ gboolean AdBlockWebViewCoordinator::onPermissionRequest(WebKitWebView* view, Web
   bool microphone = webkit_user_media_permission_is_for_audio_device(media);
   if (!camera && !microphone) return FALSE;
   platform::AlertSpec spec = mediaPermissionSpec(currentUri(view), camera, microphone);
+  if (!gtk_widget_get_root(GTK_WIDGET(view))) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
   g_object_ref(request);
-  bool shown = platform::presentAlert(GTK_WIDGET(view), spec, [request](const platform::AlertAnswer& answer) {
+  platform::presentAlert(GTK_WIDGET(view), spec, [request](const platform::AlertAnswer& answer) {
     if (answer.buttonId == kPermissionAllow) {
       webkit_permission_request_allow(request);
     } else {
@@ -330,10 +336,6 @@ gboolean AdBlockWebViewCoordinator::onPermissionRequest(WebKitWebView* view, Web
     }
     g_object_unref(request);
   });
-  if (!shown) {
-    webkit_permission_request_deny(request);
-    g_object_unref(request);
-  }
   return TRUE;
 }
 
