@@ -1,0 +1,117 @@
+// What the home screen needs of the services around it, as small
+// interfaces: the composition root hands it the real services (through thin
+// adapters where a service's own shape differs), tests hand it fakes. Every
+// call is made on the main thread; `observe` callbacks run after the
+// service's state has changed.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/home/home_config.h"
+#include "app/screens/scheduler.h"
+#include "platform/published.h"
+
+namespace tirn::home {
+
+using platform::Subscription;
+
+// The signed administration configuration and the notices the user saw.
+class ConfigurationService {
+ public:
+  virtual ~ConfigurationService() = default;
+  virtual const HomeConfig& config() const = 0;
+  virtual std::int64_t lastSeenNoticeAt() const = 0;
+  // Raises the stored value to `createdAt` when that is larger.
+  virtual void markNoticesSeen(std::int64_t createdAt) = 0;
+  // One fetch pass over the servers; `done` runs on the main loop when it
+  // has ended, whatever its outcome.
+  virtual void fetchSignedAdminConfig(std::function<void()> done) = 0;
+  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
+};
+
+// The update check.
+class UpdateService {
+ public:
+  virtual ~UpdateService() = default;
+  virtual const std::string& serverURL() const = 0;
+  virtual const std::string& statusText() const = 0;
+  virtual bool isChecking() const = 0;
+  virtual std::optional<std::string> latestInstallPageURL() const = 0;
+  virtual void checkUpdate() = 0;
+  virtual void updateServerURL(const std::string& address) = 0;
+  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
+};
+
+// The encrypted-DNS shield.
+class DnsShieldService {
+ public:
+  virtual ~DnsShieldService() = default;
+  virtual bool isEnabled() const = 0;
+  virtual const std::string& statusMessage() const = 0;
+  // Asks for the shield on or off; `isEnabled` follows when the work ends.
+  virtual void setEnabled(bool enabled) = 0;
+  // Loads the system DNS preferences and refreshes the state from them.
+  virtual void refreshStatus() = 0;
+  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
+};
+
+// Signed-in accounts, read from the web views' shared cookie store.
+class AccountService {
+ public:
+  virtual ~AccountService() = default;
+  virtual bool isGoogleSignedIn() const = 0;
+  virtual const std::string& googleEmail() const = 0;
+  virtual void refreshSessionState() = 0;
+  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
+};
+
+// The pool of live platform web views, as far as the home screen drives it.
+class PlatformPool {
+ public:
+  virtual ~PlatformPool() = default;
+  // Whether the pool holds a view for `id`, and the address it shows (none
+  // when it has none yet). A hit makes `id` the most recently used.
+  struct PooledPage {
+    std::optional<std::string> currentURL;
+  };
+  virtual std::optional<PooledPage> pooledPage(const std::string& id) = 0;
+  virtual void remove(const std::string& id) = 0;
+  virtual void setPipAppearance(bool on, const std::string& id) = 0;
+  virtual void suspendInactiveTabs(const std::optional<std::string>& except) = 0;
+  virtual void resumeBackgroundMediaIfPlaying(bool allowBgTransition) = 0;
+};
+
+// Hands an address to the system (the default browser for web addresses).
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual void open(const std::string& address) = 0;
+};
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual void setText(const std::string& text) = 0;
+};
+
+using screens::Scheduler;
+
+// The user-defaults values the home screen owns.
+class HomeSettings {
+ public:
+  virtual ~HomeSettings() = default;
+  virtual bool privacyNoticeSeen() const = 0;
+  virtual void setPrivacyNoticeSeen(bool seen) = 0;
+  virtual std::string profileName() const = 0;
+  virtual void setProfileName(const std::string& name) = 0;
+};
+
+inline constexpr const char kPrivacyNoticeSeenKey[] = "tavix.privacyNoticeSeen.v1";
+inline constexpr const char kProfileNameKey[] = "tavix.profileName.v1";
+
+}  // namespace tirn::home

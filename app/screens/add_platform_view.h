@@ -1,0 +1,47 @@
+// AddPlatformSheet: adds one of four ready-made sites with one tap, or any
+// site by a typed name and address, through the home screen's `onAdd`
+// (which hands the five texts to the catalog store), then closes itself.
+// Built of the system's preference rows.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "app/screens/add_platform_model.h"
+#include "app/screens/sheet_host.h"
+
+namespace tirn::screens {
+
+using OnAddPlatform = std::function<void(const PlatformDraft& draft)>;
+
+class AddPlatformSheet {
+ public:
+  // `dismiss` closes the sheet.
+  AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> dismiss);
+
+  GtkWidget* widget() const { return root_; }
+  SheetOptions options() const {
+    return {.title = "Add App", .largeTitle = true, .closeLabel = "Cancel", .confirmButton = addButton_};
+  }
+  GtkWidget* addButton() const { return addButton_; }
+  GtkWidget* nameField() const { return name_; }
+  GtkWidget* urlField() const { return url_; }
+  // The quick-add rows, in list order.
+  const std::vector<GtkWidget*>& quickRows() const { return quickRows_; }
+
+ private:
+  void updateAddButton();
+  void addCustom();
+
+  OnAddPlatform onAdd_;
+  std::function<void()> dismiss_;
+  GtkWidget* root_;
+  GtkWidget* addButton_;
+  GtkWidget* name_;
+  GtkWidget* url_;
+  std::vector<GtkWidget*> quickRows_;
+};
+
+}  // namespace tirn::screens

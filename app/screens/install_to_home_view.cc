@@ -1,0 +1,103 @@
+#include "app/screens/install_to_home_view.h"
+
+#include "app/screens/sheet_widgets.h"
+
+namespace tirn::screens {
+
+InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver)
+    : platform_(std::move(platform)), shield_(handOver) {
+  InstallSheetTexts texts = installSheetTexts(platform_.name);
+  GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
+  for (auto margin : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom, gtk_widget_set_margin_start,
+                      gtk_widget_set_margin_end})
+    margin(stack, 16);
+
+  // Header card.
+  GtkWidget* header = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14), {"install-header-card"});
+  runtime::Rgb accent = runtime::rgbOf(platform_.accentColor());
+  gtk_box_append(GTK_BOX(header), makePlatformIcon(platform_.systemIcon, accent.red, accent.green, accent.blue, 64));
+  GtkWidget* headerTexts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_valign(headerTexts, GTK_ALIGN_CENTER);
+  gtk_widget_set_hexpand(headerTexts, TRUE);
+  gtk_box_append(GTK_BOX(headerTexts), makeLabel(texts.headerTitle, {"sheet-title3", "sheet-bold", "sheet-white"}));
+  gtk_box_append(GTK_BOX(headerTexts), makeLabel(texts.headerSubtitle, {"sheet-caption", "sheet-violet-text"}));
+  gtk_box_append(GTK_BOX(headerTexts),
+                 makeLabel("Ad-Free • Zero History • Background Ready", {"sheet-caption2", "sheet-system-green"}));
+  gtk_box_append(GTK_BOX(header), headerTexts);
+  gtk_box_append(GTK_BOX(stack), header);
+
+  // Download button and the hand-over's failure line.
+  GtkWidget* look = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10), {"install-download"});
+  GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  gtk_widget_set_hexpand(inner, TRUE);
+  gtk_widget_set_halign(inner, GTK_ALIGN_CENTER);
+  downloadSymbol_ = makeSymbol("arrow.down.circle.fill", 24);
+  downloadLabel_ = makeLabel("", {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f, .centreLines = true});
+  gtk_box_append(GTK_BOX(inner), downloadSymbol_);
+  gtk_box_append(GTK_BOX(inner), downloadLabel_);
+  gtk_box_append(GTK_BOX(look), inner);
+  download_ = makePlainButton(look, "", [this] { pressDownload(); });
+  gtk_box_append(GTK_BOX(stack), download_);
+  errorLine_ = makeLabel("", {"sheet-caption", "install-error"}, {.xalign = 0.5f, .centreLines = true});
+  gtk_accessible_update_property(GTK_ACCESSIBLE(errorLine_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Error", -1);
+  gtk_box_append(GTK_BOX(stack), errorLine_);
+
+  // Instructions card.
+  GtkWidget* card = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card"});
+  gtk_box_append(GTK_BOX(card), makeLabel("How to Install App Icon Profile:", {"sheet-headline", "sheet-white"}));
+  const char* numbers[] = {"1", "2", "3"};
+  for (int i = 0; i < 3; ++i) {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    GtkWidget* number = makeLabel(numbers[i], {"sheet-caption", "sheet-bold", "install-step-number"},
+                                  {.wrap = false, .xalign = 0.5f});
+    gtk_widget_set_valign(number, GTK_ALIGN_START);
+    gtk_box_append(GTK_BOX(row), number);
+    GtkWidget* text = makeLabel(texts.steps[i], {"sheet-caption", "install-step-text"});
+    gtk_widget_set_hexpand(text, TRUE);
+    gtk_box_append(GTK_BOX(row), text);
+    gtk_box_append(GTK_BOX(card), row);
+  }
+  gtk_box_append(GTK_BOX(stack), card);
+
+  // Settings button.
+  GtkWidget* settingsLook = withClasses(
+      makeSymbolTextRow("gearshape.fill", 16, "Open iPhone Settings (Profile Downloaded)",
+                        {"sheet-subheadline", "sheet-bold"}, 8),
+      {"install-settings"});
+  settings_ = makePlainButton(settingsLook, "Open iPhone Settings (Profile Downloaded)",
+                              [this] { shield_.openIOSSettings(); });
+  gtk_box_append(GTK_BOX(stack), settings_);
+
+  root_ = makeSheetScroll(stack);
+  render();
+}
+
+void InstallToHomeSheet::pressDownload() {
+  int attempt = handOver_.press();
+  render();
+  std::weak_ptr<InstallToHomeSheet> weak = weak_from_this();
+  shield_.installWebClipProfile(platform_, [weak, attempt](bool started) {
+    if (auto self = weak.lock()) {
+      self->handOver_.finished(attempt, started);
+      self->render();
+    }
+  });
+}
+
+void InstallToHomeSheet::render() {
+  DownloadButtonLook look = downloadButtonLook(platform_.name, handOver_.state());
+  gtk_label_set_text(GTK_LABEL(downloadLabel_), look.label.c_str());
+  gtk_image_set_from_icon_name(GTK_IMAGE(downloadSymbol_), iconNameForSymbol(look.symbol.c_str()));
+  GtkWidget* face = gtk_button_get_child(GTK_BUTTON(download_));
+  if (look.green) {
+    gtk_widget_add_css_class(face, "downloading");
+  } else {
+    gtk_widget_remove_css_class(face, "downloading");
+  }
+  gtk_widget_set_sensitive(download_, look.sensitive);
+  setAccessibleLabel(download_, look.label);
+  gtk_label_set_text(GTK_LABEL(errorLine_), look.errorLine.c_str());
+  gtk_widget_set_visible(errorLine_, !look.errorLine.empty());
+}
+
+}  // namespace tirn::screens

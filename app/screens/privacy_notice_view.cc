@@ -1,0 +1,96 @@
+#include "app/screens/privacy_notice_view.h"
+
+#include "app/screens/privacy_notice_model.h"
+#include "app/screens/sheet_widgets.h"
+
+namespace tirn::screens {
+
+TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& notices, PrivacyNoticeActions actions)
+    : actions_(std::move(actions)) {
+  GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 14);
+  for (auto margin : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom, gtk_widget_set_margin_start,
+                      gtk_widget_set_margin_end})
+    margin(stack, 16);
+
+  GtkWidget* badge = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {"privacy-badge"});
+  gtk_widget_set_halign(badge, GTK_ALIGN_CENTER);
+  gtk_widget_set_margin_top(badge, 8);
+  GtkWidget* bell = makeSymbol("bell.badge.fill", 32);
+  gtk_widget_set_vexpand(bell, TRUE);
+  gtk_box_append(GTK_BOX(badge), bell);
+  gtk_box_append(GTK_BOX(stack), badge);
+  gtk_box_append(GTK_BOX(stack), makeLabel("TAVIX Notices & Shield", {"sheet-title3", "sheet-bold", "sheet-white"},
+                                           {.xalign = 0.5f, .centreLines = true}));
+
+  std::vector<NoticeCard> cards = noticeCards(notices);
+  if (!cards.empty()) {
+    GtkWidget* list = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
+    gtk_widget_set_margin_start(list, 16);
+    gtk_widget_set_margin_end(list, 16);
+    for (const NoticeCard& notice : cards) {
+      GtkWidget* card = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 6), {"notice-card"});
+      gtk_widget_set_name(card, notice.id.c_str());
+      gtk_box_append(GTK_BOX(card), makeLabel(notice.title, {"sheet-subheadline", "sheet-bold", "sheet-white"}));
+      gtk_box_append(GTK_BOX(card), makeLabel(notice.message, {"sheet-caption", "notice-message"}));
+      if (notice.linkLabel) {
+        GtkWidget* link = withClasses(gtk_button_new_with_label(notice.linkLabel->c_str()),
+                                      {"notice-link", "sheet-caption", "sheet-bold"});
+        gtk_widget_set_halign(link, GTK_ALIGN_START);
+        gtk_widget_set_margin_top(link, 2);
+        setAccessibleLabel(link, *notice.linkLabel);
+        std::string url = notice.linkUrl;
+        onClicked(link, [this, url] {
+          if (actions_.onOpenLink) actions_.onOpenLink(url);
+        });
+        links_.push_back(link);
+        gtk_box_append(GTK_BOX(card), link);
+      }
+      gtk_box_append(GTK_BOX(list), card);
+    }
+    gtk_box_append(GTK_BOX(stack), list);
+  }
+
+  GtkWidget* privacy = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card", "privacy-card"});
+  for (const PrivacyRow& row : privacyRows()) {
+    GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    GtkWidget* symbol = makeSymbol(row.symbol, 22, {row.colourClass});
+    gtk_widget_set_size_request(symbol, 28, -1);
+    gtk_widget_set_valign(symbol, GTK_ALIGN_START);
+    gtk_box_append(GTK_BOX(line), symbol);
+    GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 3);
+    gtk_widget_set_hexpand(texts, TRUE);
+    gtk_box_append(GTK_BOX(texts), makeLabel(row.title, {"sheet-subheadline", "sheet-bold", "sheet-white"}));
+    gtk_box_append(GTK_BOX(texts), makeLabel(row.body, {"sheet-caption", "sheet-gray"}));
+    gtk_box_append(GTK_BOX(line), texts);
+    gtk_box_append(GTK_BOX(privacy), line);
+  }
+  gtk_box_append(GTK_BOX(stack), privacy);
+
+  GtkWidget* cacheLook = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8), {"privacy-cache"});
+  GtkWidget* cacheInner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_hexpand(cacheInner, TRUE);
+  gtk_widget_set_halign(cacheInner, GTK_ALIGN_CENTER);
+  gtk_box_append(GTK_BOX(cacheInner), makeSymbol("trash.slash.fill", 16));
+  cacheLabel_ = makeLabel(cacheButtonText(false), {"sheet-subheadline", "sheet-semibold"}, {.xalign = 0.5f});
+  gtk_box_append(GTK_BOX(cacheInner), cacheLabel_);
+  gtk_box_append(GTK_BOX(cacheLook), cacheInner);
+  cache_ = makePlainButton(cacheLook, cacheButtonText(false), [this] {
+    if (actions_.onClearCache) actions_.onClearCache();
+    cacheCleared_ = true;
+    gtk_label_set_text(GTK_LABEL(cacheLabel_), cacheButtonText(true).c_str());
+    setAccessibleLabel(cache_, cacheButtonText(true));
+  });
+  gtk_box_append(GTK_BOX(stack), cache_);
+
+  GtkWidget* ackLook = withClasses(
+      makeLabel("Got It • Continue Safely", {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f}),
+      {"sheet-primary"});
+  acknowledge_ = makePlainButton(ackLook, "Got It • Continue Safely", [this] {
+    if (actions_.onAcknowledge) actions_.onAcknowledge();
+  });
+  gtk_box_append(GTK_BOX(stack), acknowledge_);
+
+  root_ = makeSheetScroll(stack);
+}
+
+}  // namespace tirn::screens

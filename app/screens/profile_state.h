@@ -1,0 +1,78 @@
+// ProfileState: the user's local profile as the home screen holds it: the
+// display name (kept by the home screen's settings, written with every
+// edit, untrimmed) and the profile photo (read from the
+// avatar file once, at construction; later replaced by picks and removals).
+// Photo picks finish on the main loop in any order; only the newest pick or
+// removal writes the file and sets the photo. It outlives the account
+// sheet, so a pick still loading when the sheet closes still lands.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <gio/gio.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "app/screens/profile_photo_model.h"
+#include "platform/gobject_ptr.h"
+#include "platform/published.h"
+#include "platform/user_defaults.h"
+
+namespace tirn::screens {
+
+// Where the display name is kept (the home screen's settings).
+class ProfileNameStore {
+ public:
+  virtual ~ProfileNameStore() = default;
+  virtual std::string profileName() const = 0;
+  virtual void setProfileName(const std::string& name) = 0;
+};
+
+// The name under "tavix.profileName.v1" in a user-defaults store.
+class UserDefaultsProfileNames : public ProfileNameStore {
+ public:
+  // `defaults` must outlive this.
+  explicit UserDefaultsProfileNames(platform::UserDefaults& defaults) : defaults_(defaults) {}
+  std::string profileName() const override;
+  void setProfileName(const std::string& name) override;
+
+ private:
+  platform::UserDefaults& defaults_;
+};
+
+class ProfileState {
+ public:
+  // `names` must outlive the state.
+  explicit ProfileState(ProfileNameStore& names);
+  ProfileState(const ProfileState&) = delete;
+  ProfileState& operator=(const ProfileState&) = delete;
+
+  const std::string& profileName() const { return name_; }
+  void setProfileName(std::string name);
+  GdkPixbuf* profileAvatar() const { return avatar_.get(); }
+
+  // Reads, decodes, scales and stores the picked file, then shows it,
+  // unless a newer pick or a removal came first. A file that cannot be read
+  // or is not an image changes nothing. `done` (may be empty) is told
+  // whether this pick replaced the photo.
+  void pickPhoto(GFile* file, double pixelScale = 1, std::function<void(bool replaced)> done = {});
+  // Deletes the avatar file and shows no photo.
+  void removePhoto();
+
+  // Called after every change of the name or the photo.
+  [[nodiscard]] platform::Subscription observe(std::function<void()> changed);
+
+ private:
+  void setAvatar(platform::GObjectPtr<GdkPixbuf> avatar);
+
+  ProfileNameStore& names_;
+  std::string name_;
+  platform::GObjectPtr<GdkPixbuf> avatar_;
+  LatestPick picks_;
+  platform::Published<std::uint64_t> revision_;
+  platform::Cancellable cancellable_;
+};
+
+}  // namespace tirn::screens

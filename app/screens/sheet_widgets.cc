@@ -1,0 +1,177 @@
+#include "app/screens/sheet_widgets.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+// The generated header declares C functions without C++ guards.
+extern "C" {
+#include "resources/tirn_sheets.h"
+}
+
+namespace tirn::screens {
+namespace {
+
+struct SymbolIcon {
+  const char* symbol;
+  const char* icon;
+};
+
+// Until the bundled symbolic icons are on main, the symbols map to the
+// nearest Adwaita icons.
+constexpr SymbolIcon kSymbolIcons[] = {
+    {"arrow.down.circle.fill", "folder-download-symbolic"},
+    {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"gearshape.fill", "emblem-system-symbolic"},
+    {"bell.badge.fill", "preferences-system-notifications-symbolic"},
+    {"eye.slash.fill", "view-conceal-symbolic"},
+    {"checkmark.shield.fill", "security-high-symbolic"},
+    {"bolt.shield.fill", "security-medium-symbolic"},
+    {"trash.slash.fill", "user-trash-symbolic"},
+    {"plus.circle.fill", "list-add-symbolic"},
+    {"photo.on.rectangle.angled", "image-x-generic-symbolic"},
+    {"person.badge.plus.fill", "contact-new-symbolic"},
+    {"arrow.left.arrow.right.circle.fill", "object-flip-horizontal-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"wrench.and.screwdriver.fill", "applications-engineering-symbolic"},
+    {"arrow.clockwise", "view-refresh-symbolic"},
+    {"square.and.arrow.down.fill", "document-save-symbolic"},
+    {"play.tv.fill", "video-display-symbolic"},
+    {"book.fill", "accessories-dictionary-symbolic"},
+    {"briefcase.fill", "folder-documents-symbolic"},
+    {"pin.fill", "view-pin-symbolic"},
+    {"app.badge.checkmark.fill", "application-x-executable-symbolic"},
+    {"globe", "web-browser-symbolic"},
+};
+
+void runAction(GtkButton*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }
+void freeAction(gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+void installSheetStyles() {
+  static bool installed = false;
+  GdkDisplay* display = gdk_display_get_default();
+  if (installed || !display) return;
+  installed = true;
+  tirn_sheets_register_resource();
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_resource(provider, "/org/tirn/Tirn/screens/sheets.css");
+  gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+GtkWidget* withClasses(GtkWidget* widget, std::initializer_list<const char*> classes) {
+  for (const char* name : classes) gtk_widget_add_css_class(widget, name);
+  return widget;
+}
+
+GtkWidget* makeLabel(const std::string& text, std::initializer_list<const char*> classes, LabelOptions options) {
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_wrap(GTK_LABEL(label), options.wrap);
+  gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_xalign(GTK_LABEL(label), options.xalign);
+  if (options.centreLines) gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_label_set_selectable(GTK_LABEL(label), options.selectable);
+  return withClasses(label, classes);
+}
+
+const char* iconNameForSymbol(const char* symbol) {
+  for (const SymbolIcon& entry : kSymbolIcons)
+    if (std::strcmp(entry.symbol, symbol) == 0) return entry.icon;
+  return "image-missing-symbolic";
+}
+
+GtkWidget* makeSymbol(const char* symbol, int pixelSize, std::initializer_list<const char*> classes) {
+  GtkWidget* image = gtk_image_new_from_icon_name(iconNameForSymbol(symbol));
+  gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
+  // Decoration: the control it sits in carries the name.
+  gtk_accessible_update_state(GTK_ACCESSIBLE(image), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+  return withClasses(image, classes);
+}
+
+void onClicked(GtkWidget* button, std::function<void()> action) {
+  g_signal_connect_data(button, "clicked", G_CALLBACK(runAction), new std::function<void()>(std::move(action)),
+                        freeAction, GConnectFlags(0));
+}
+
+void setAccessibleLabel(GtkWidget* widget, const std::string& label) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+}
+
+GtkWidget* makePlainButton(GtkWidget* child, const std::string& accessibleName, std::function<void()> action) {
+  GtkWidget* button = gtk_button_new();
+  gtk_button_set_child(GTK_BUTTON(button), child);
+  gtk_widget_add_css_class(button, "sheet-plain");
+  setAccessibleLabel(button, accessibleName);
+  onClicked(button, std::move(action));
+  return button;
+}
+
+GtkWidget* makeSymbolTextRow(const char* symbol, int symbolSize, const std::string& text,
+                             std::initializer_list<const char*> textClasses, int spacing) {
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, spacing);
+  gtk_widget_set_halign(row, GTK_ALIGN_FILL);
+  GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, spacing);
+  gtk_widget_set_halign(inner, GTK_ALIGN_CENTER);
+  gtk_widget_set_hexpand(inner, TRUE);
+  if (symbol) gtk_box_append(GTK_BOX(inner), makeSymbol(symbol, symbolSize));
+  GtkWidget* label = makeLabel(text, textClasses, {.wrap = true, .xalign = 0.5f, .centreLines = true});
+  gtk_box_append(GTK_BOX(inner), label);
+  gtk_box_append(GTK_BOX(row), inner);
+  return row;
+}
+
+GtkWidget* makeSheetScroll(GtkWidget* content) {
+  GtkWidget* scroll = gtk_scrolled_window_new();
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroll), FALSE);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), content);
+  gtk_widget_set_vexpand(scroll, TRUE);
+  return withClasses(scroll, {"sheet-scroll"});
+}
+
+}  // namespace tirn::screens
+
+namespace tirn::screens {
+namespace {
+
+struct TileColour {
+  double red, green, blue;
+};
+
+void drawTile(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
+  auto* colour = static_cast<TileColour*>(data);
+  double radius = 0.26 * std::min(width, height);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, width - radius, radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, width - radius, height - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, radius, height - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, radius, radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, colour->red, colour->green, colour->blue);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+GtkWidget* makePlatformIcon(const std::string& symbol, double red, double green, double blue, int size) {
+  GtkWidget* overlay = gtk_overlay_new();
+  GtkWidget* tile = gtk_drawing_area_new();
+  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(tile), size);
+  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(tile), size);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(tile), drawTile, new TileColour{red, green, blue},
+                                 [](gpointer data) { delete static_cast<TileColour*>(data); });
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), tile);
+  GtkWidget* image = makeSymbol(symbol.c_str(), size / 2, {"sheet-white"});
+  gtk_widget_set_halign(image, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(image, GTK_ALIGN_CENTER);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), image);
+  gtk_widget_set_halign(overlay, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(overlay, GTK_ALIGN_CENTER);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(overlay), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+  return overlay;
+}
+
+}  // namespace tirn::screens

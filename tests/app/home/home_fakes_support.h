@@ -1,0 +1,203 @@
+// Recording fakes of the services the home model talks to, and a fixture
+// that builds the model over them with a store in a private defaults file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/home/home_model.h"
+#include "platform/user_defaults.h"
+#include "tests/app/screens/fake_scheduler_support.h"
+
+namespace tirn::testing {
+
+// Observers of a fake, told by changed().
+class FakeObservable {
+ public:
+  home::Subscription observeChanges(std::function<void()> changed) {
+    return revision_.observe([changed = std::move(changed)](int) { changed(); });
+  }
+  void changed() { revision_.set(revision_.get() + 1); }
+
+ private:
+  platform::Published<int> revision_{0};
+};
+
+class FakeConfiguration final : public home::ConfigurationService, public FakeObservable {
+ public:
+  home::HomeConfig value;
+  std::int64_t lastSeen = 0;
+  int fetches = 0;
+  std::vector<std::function<void()>> pendingFetches;
+
+  const home::HomeConfig& config() const override { return value; }
+  std::int64_t lastSeenNoticeAt() const override { return lastSeen; }
+  void markNoticesSeen(std::int64_t createdAt) override {
+    marked.push_back(createdAt);
+    if (createdAt > lastSeen) lastSeen = createdAt;
+    changed();
+  }
+  void fetchSignedAdminConfig(std::function<void()> done) override {
+    ++fetches;
+    pendingFetches.push_back(std::move(done));
+  }
+  // Ends the oldest fetch with `config` published.
+  void finishFetch(home::HomeConfig config) {
+    value = std::move(config);
+    changed();
+    auto done = pendingFetches.front();
+    pendingFetches.erase(pendingFetches.begin());
+    done();
+  }
+  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
+  std::vector<std::int64_t> marked;
+};
+
+class FakeUpdates final : public home::UpdateService, public FakeObservable {
+ public:
+  std::string server = "https://updates.example";
+  std::string status = "Share link for other iPhones & Android";
+  bool checking = false;
+  std::optional<std::string> installPage;
+  int checks = 0;
+  std::vector<std::string> adopted;
+
+  const std::string& serverURL() const override { return server; }
+  const std::string& statusText() const override { return status; }
+  bool isChecking() const override { return checking; }
+  std::optional<std::string> latestInstallPageURL() const override { return installPage; }
+  void checkUpdate() override { ++checks; }
+  void updateServerURL(const std::string& address) override {
+    adopted.push_back(address);
+    server = address;
+    changed();
+  }
+  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
+};
+
+class FakeDnsShield final : public home::DnsShieldService, public FakeObservable {
+ public:
+  bool enabled = false;
+  std::string message = "Shield is off";
+  std::vector<bool> requests;
+  int refreshes = 0;
+
+  bool isEnabled() const override { return enabled; }
+  const std::string& statusMessage() const override { return message; }
+  void setEnabled(bool on) override { requests.push_back(on); }
+  void refreshStatus() override { ++refreshes; }
+  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
+};
+
+class FakeAccounts final : public home::AccountService, public FakeObservable {
+ public:
+  bool signedIn = false;
+  std::string email;
+  int refreshes = 0;
+
+  bool isGoogleSignedIn() const override { return signedIn; }
+  const std::string& googleEmail() const override { return email; }
+  void refreshSessionState() override { ++refreshes; }
+  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
+};
+
+class FakePool final : public home::PlatformPool {
+ public:
+  // Pooled ids and the address each shows.
+  std::map<std::string, std::optional<std::string>> pages;
+  std::vector<std::string> calls;  // "pip:<on>:<id>", "suspend:<id|->", "resume", "remove:<id>", "lookup:<id>"
+
+  std::optional<PooledPage> pooledPage(const std::string& id) override {
+    calls.push_back("lookup:" + id);
+    auto it = pages.find(id);
+    if (it == pages.end()) return std::nullopt;
+    return PooledPage{it->second};
+  }
+  void remove(const std::string& id) override {
+    calls.push_back("remove:" + id);
+    pages.erase(id);
+  }
+  void setPipAppearance(bool on, const std::string& id) override {
+    calls.push_back(std::string("pip:") + (on ? "on:" : "off:") + id);
+  }
+  void suspendInactiveTabs(const std::optional<std::string>& except) override {
+    calls.push_back("suspend:" + except.value_or("-"));
+  }
+  void resumeBackgroundMediaIfPlaying(bool allowBgTransition) override {
+    calls.push_back(allowBgTransition ? "resume:bg" : "resume");
+  }
+  std::vector<std::string> callsWithout(const std::string& prefix) const {
+    std::vector<std::string> kept;
+    for (const auto& call : calls) {
+      if (call.rfind(prefix, 0) != 0) kept.push_back(call);
+    }
+    return kept;
+  }
+};
+
+class FakeOpener final : public home::UrlOpener {
+ public:
+  std::vector<std::string> opened;
+  void open(const std::string& address) override { opened.push_back(address); }
+};
+
+class FakeClipboard final : public home::Clipboard {
+ public:
+  std::optional<std::string> text;
+  void setText(const std::string& value) override { text = value; }
+};
+
+class FakeSettings final : public home::HomeSettings {
+ public:
+  bool seen = false;
+  std::string name;
+  bool privacyNoticeSeen() const override { return seen; }
+  void setPrivacyNoticeSeen(bool value) override { seen = value; }
+  std::string profileName() const override { return name; }
+  void setProfileName(const std::string& value) override { name = value; }
+};
+
+// A fresh defaults file per test, removed afterwards.
+class TempDefaults {
+ public:
+  TempDefaults();
+  ~TempDefaults();
+  platform::UserDefaults& defaults() { return *defaults_; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<platform::UserDefaults> defaults_;
+};
+
+class HomeModelTest : public ::testing::Test {
+ protected:
+  HomeModelTest();
+
+  home::HomeModel& model() { return *model_; }
+  // The stored entry with `id`.
+  runtime::TirnPlatform entry(const std::string& id) const;
+  // A user site, appended to the store.
+  runtime::TirnPlatform addUserSite(const std::string& name, const std::string& url);
+
+  TempDefaults temp_;
+  runtime::PlatformStore store_{temp_.defaults()};
+  runtime::AppDeepLinkRouter router_;
+  FakeConfiguration configuration_;
+  FakeUpdates updates_;
+  FakeDnsShield dns_;
+  FakeAccounts accounts_;
+  FakePool pool_;
+  FakeOpener opener_;
+  FakeClipboard clipboard_;
+  FakeScheduler scheduler_;
+  FakeSettings settings_;
+  std::unique_ptr<home::HomeModel> model_;
+};
+
+}  // namespace tirn::testing

@@ -1,0 +1,523 @@
+// The home screen's sheets and server screens in a real window under Xvfb,
+// over the real catalog store, user defaults, profile photo storage and
+// home model, with recording fakes for the services that are not local.
+#include "app/home/home_sheets.h"
+
+#include <adwaita.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/home/user_defaults_home_settings.h"
+#include "app/screens/account_sheet_model.h"
+#include "app/screens/profile_storage.h"
+#include "tests/app/home/home_fakes_support.h"
+#include "tests/platform/main_loop_support.h"
+#include "tests/platform/profile_support.h"
+
+namespace tirn::home {
+namespace {
+
+using screens::SheetKind;
+using testing::runUntil;
+
+// --- Fakes of the screens' services ---
+
+class FakeServerRecords final : public screens::ConfigurationService {
+ public:
+  screens::ServerRecords value;
+  int fetches = 0;
+  std::int64_t lastSeen = 0;
+  void publish(screens::ServerRecords records) {
+    value = std::move(records);
+    revision_.set(revision_.get() + 1);
+  }
+  screens::ServerRecords records() const override { return value; }
+  platform::Subscription observe(std::function<void()> changed) override {
+    return revision_.observe([changed = std::move(changed)](int) { changed(); });
+  }
+  void fetchSignedAdminConfig() override { ++fetches; }
+  void markNoticesSeen(std::int64_t createdAt) override { lastSeen = std::max(lastSeen, createdAt); }
+  std::int64_t lastSeenNoticeAt() const override { return lastSeen; }
+
+ private:
+  platform::Published<int> revision_{0};
+};
+
+class FakeBuild final : public screens::UpdateService {
+ public:
+  std::int64_t running = 7;
+  std::int64_t currentBuildNumber() const override { return running; }
+  std::string serverURL() const override { return "https://updates.example.org"; }
+};
+
+class FakeHandOver final : public screens::ProfileHandOver {
+ public:
+  std::vector<std::string> installed;
+  std::vector<std::function<void(bool)>> pending;
+  int settingsOpened = 0;
+  platform::Published<bool> guide{false};
+  void installWebClipProfile(const runtime::TirnPlatform& platform, std::function<void(bool)> started) override {
+    installed.push_back(platform.id);
+    pending.push_back(std::move(started));
+  }
+  void openIOSSettings() override { ++settingsOpened; }
+  platform::Published<bool>& showProfileGuide() override { return guide; }
+};
+
+class AccountStatusOf final : public screens::AccountStatus {
+ public:
+  explicit AccountStatusOf(testing::FakeAccounts& accounts) : accounts_(accounts) {}
+  bool isGoogleSignedIn() const override { return accounts_.isGoogleSignedIn(); }
+  std::string googleEmail() const override { return accounts_.googleEmail(); }
+  platform::Subscription observe(std::function<void()> changed) override {
+    return accounts_.observe(std::move(changed));
+  }
+
+ private:
+  testing::FakeAccounts& accounts_;
+};
+
+class NamesOf final : public screens::ProfileNameStore {
+ public:
+  explicit NamesOf(HomeSettings& settings) : settings_(settings) {}
+  std::string profileName() const override { return settings_.profileName(); }
+  void setProfileName(const std::string& name) override { settings_.setProfileName(name); }
+
+ private:
+  HomeSettings& settings_;
+};
+
+// --- Window helpers ---
+
+std::string screenshotPath(const std::string& name) {
+  const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR");
+  std::string dir = folder ? folder : std::filesystem::current_path().string();
+  return dir + "/" + name;
+}
+
+// Saves what `widget` shows as a PNG.
+void saveScreenshot(GtkWidget* widget, const std::string& name) {
+  // Let the window lay out and paint what changed: two frames of its clock.
+  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
+    gint64 start = gdk_frame_clock_get_frame_counter(clock);
+    gtk_widget_queue_draw(widget);
+    runUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + 2; }, std::chrono::milliseconds(2000));
+  }
+  testing::drainMainContext();
+  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  EXPECT_NE(node, nullptr) << name;
+  if (node) {
+    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+    EXPECT_TRUE(gdk_texture_save_to_png(texture, screenshotPath(name).c_str()));
+    g_object_unref(texture);
+    gsk_render_node_unref(node);
+  }
+  g_object_unref(paintable);
+}
+
+void click(GtkWidget* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(gtk_widget_is_sensitive(button));
+  g_signal_emit_by_name(button, "clicked");
+  testing::drainMainContext();
+}
+
+std::string labelText(GtkWidget* label) { return gtk_label_get_text(GTK_LABEL(label)); }
+
+// Every label text under `root`, in tree order.
+void collectTexts(GtkWidget* root, std::vector<std::string>& out) {
+  if (GTK_IS_LABEL(root) && gtk_widget_get_visible(root)) out.push_back(gtk_label_get_text(GTK_LABEL(root)));
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child))
+    collectTexts(child, out);
+}
+bool showsText(GtkWidget* root, const std::string& text) {
+  std::vector<std::string> texts;
+  collectTexts(root, texts);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+platform::GObjectPtr<GdkPixbuf> photo(int width, int height) {
+  auto image = platform::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
+  gdk_pixbuf_fill(image.get(), 0xd04080ff);
+  return image;
+}
+
+// One run of the application's home screen: everything a restart makes anew.
+struct HomeRun {
+  explicit HomeRun(testing::TemporaryProfile& profile)
+      : defaults(profile.defaultsPath()),
+        store(defaults),
+        settings(defaults),
+        names(settings),
+        profileState(names),
+        accountStatus(accounts),
+        model(HomeServices{store, router, configuration, updates, dns, accounts, pool, opener, clipboard, scheduler,
+                           settings}) {
+    window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window, 390, 844);
+    overlay = gtk_overlay_new();
+    GtkWidget* base = gtk_label_new("Home screen");
+    gtk_widget_add_css_class(base, "title-1");
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
+    gtk_window_set_child(window, overlay);
+    sheets = std::make_unique<HomeSheets>(
+        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, records, build, handOver,
+                                   accountStatus, profileState, [this](const std::string& url) { opened.push_back(url); }});
+    sheets->attach(GTK_OVERLAY(overlay));
+    gtk_window_present(window);
+    runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
+  }
+  ~HomeRun() {
+    sheets.reset();
+    gtk_window_destroy(window);
+    testing::drainMainContext();
+  }
+  // Waits until `kind` is on screen and its pane has slid in.
+  bool showsSheet(SheetKind kind) {
+    return runUntil([&] { return sheets->arbiter().presented.get() == kind && sheets->host().isRevealed(); },
+                    std::chrono::milliseconds(5000));
+  }
+  bool showsNoSheet() {
+    return runUntil([&] { return !sheets->host().isPresented() && !gtk_widget_get_visible(sheets->host().widget()); },
+                    std::chrono::milliseconds(5000));
+  }
+
+  platform::UserDefaults defaults;
+  runtime::PlatformStore store;
+  UserDefaultsHomeSettings settings;
+  NamesOf names;
+  screens::ProfileState profileState;
+  runtime::AppDeepLinkRouter router;
+  testing::FakeConfiguration configuration;
+  testing::FakeUpdates updates;
+  testing::FakeDnsShield dns;
+  testing::FakeAccounts accounts;
+  AccountStatusOf accountStatus;
+  testing::FakePool pool;
+  testing::FakeOpener opener;
+  testing::FakeClipboard clipboard;
+  testing::FakeScheduler scheduler;
+  FakeServerRecords records;
+  FakeBuild build;
+  FakeHandOver handOver;
+  HomeModel model;
+  int cacheClears = 0;
+  std::vector<std::string> opened;
+  GtkWindow* window;
+  GtkWidget* overlay;
+  std::unique_ptr<HomeSheets> sheets;
+};
+
+class HomeSheetsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { adw_init(); }
+  testing::TemporaryProfile profile_;
+};
+
+TEST_F(HomeSheetsTest, PrivacyNoticeOnFirstStartAcknowledgedAndNotShownAfterARestart) {
+  {
+    HomeRun run(profile_);
+    run.configuration.value.notices = {
+        {"n2", "Server upgrade", "New servers are live.", "tirn://open/browser", "", 200},
+        {"n1", "Welcome", "Thanks for trying Tirn.", "", "ignored", 100}};
+    run.model.appear();
+    ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
+    screens::TavixPrivacyNoticeSheet* sheet = run.sheets->privacySheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(showsText(sheet->widget(), "Server upgrade"));
+    EXPECT_TRUE(showsText(sheet->widget(), "Open Link →"));
+    EXPECT_EQ(sheet->linkButtons().size(), 1u);
+    saveScreenshot(GTK_WIDGET(run.window), "sheet_privacy_notice.png");
+
+    click(sheet->cacheButton());
+    EXPECT_EQ(run.cacheClears, 1);
+    EXPECT_TRUE(showsText(sheet->widget(), "Temporary Cache Cleared (Logins Safe ✓)"));
+
+    click(sheet->acknowledgeButton());
+    EXPECT_TRUE(run.showsNoSheet());
+    EXPECT_TRUE(run.settings.privacyNoticeSeen());
+    EXPECT_EQ(run.configuration.lastSeen, 200);
+  }
+  HomeRun restarted(profile_);
+  restarted.model.appear();
+  testing::drainMainContext();
+  EXPECT_EQ(restarted.sheets->arbiter().presented.get(), std::nullopt);
+  EXPECT_FALSE(gtk_widget_get_visible(restarted.sheets->host().widget()));
+}
+
+TEST_F(HomeSheetsTest, CloseAndEscapeLeaveTheNoticeUnacknowledged) {
+  HomeRun run(profile_);
+  run.model.appear();
+  ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
+  click(run.sheets->host().closeButton());
+  EXPECT_TRUE(run.showsNoSheet());
+  EXPECT_FALSE(run.model.showPrivacyNotice());
+  EXPECT_FALSE(run.settings.privacyNoticeSeen());
+
+  run.model.bellTapped();
+  ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
+  EXPECT_TRUE(gtk_widget_activate_action(run.sheets->host().widget(), screens::kSheetCloseAction, nullptr));
+  EXPECT_TRUE(run.showsNoSheet());
+  EXPECT_FALSE(run.model.showPrivacyNotice());
+}
+
+TEST_F(HomeSheetsTest, TheBellsDotFollowsTheConfigurationsNotices) {
+  HomeRun run(profile_);
+  run.settings.setPrivacyNoticeSeen(true);
+  run.configuration.lastSeen = 100;
+  run.configuration.value.notices = {{"n1", "Maintenance tonight", "Short outage.", "", "", 150}};
+  run.configuration.changed();
+  EXPECT_TRUE(run.model.hasUnreadNotices());
+  run.model.bellTapped();
+  EXPECT_FALSE(run.model.hasUnreadNotices());
+  EXPECT_EQ(run.configuration.lastSeen, 150);
+  ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
+  EXPECT_TRUE(showsText(run.sheets->privacySheet()->widget(), "Maintenance tonight"));
+  EXPECT_TRUE(run.sheets->privacySheet()->linkButtons().empty());
+}
+
+TEST_F(HomeSheetsTest, ANoticeLinkClosesTheSheetThenOpensTheLink) {
+  HomeRun run(profile_);
+  run.configuration.value.notices = {{"n1", "Try the browser", "", "tirn://open/browser", "Open", 10}};
+  run.model.bellTapped();
+  ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
+  click(run.sheets->privacySheet()->linkButtons().front());
+  EXPECT_TRUE(run.showsNoSheet());
+  ASSERT_TRUE(run.model.selectedPlatform());
+  EXPECT_EQ(run.model.selectedPlatform()->id, "browser");
+}
+
+TEST_F(HomeSheetsTest, AddingAQuickAndACustomSiteAndRemovingOneLastsOverARestart) {
+  std::string customId;
+  {
+    HomeRun run(profile_);
+    run.model.requestAddSheet();
+    ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
+    screens::AddPlatformSheet* sheet = run.sheets->addSheet();
+    EXPECT_FALSE(gtk_widget_is_sensitive(sheet->addButton()));
+    saveScreenshot(GTK_WIDGET(run.window), "sheet_add_platform.png");
+    g_signal_emit_by_name(sheet->quickRows().front(), "activated");  // Twitch
+    EXPECT_TRUE(run.showsNoSheet());
+    EXPECT_FALSE(run.model.showAddSheet());
+    EXPECT_EQ(run.store.platforms.get().back().name, "Twitch");
+
+    run.model.requestAddSheet();
+    ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
+    sheet = run.sheets->addSheet();
+    gtk_editable_set_text(GTK_EDITABLE(sheet->nameField()), "\n");
+    gtk_editable_set_text(GTK_EDITABLE(sheet->urlField()), "hotstar.com");
+    EXPECT_FALSE(gtk_widget_is_sensitive(sheet->addButton()));  // the store would drop that name
+    gtk_editable_set_text(GTK_EDITABLE(sheet->nameField()), "  Hotstar ");
+    EXPECT_TRUE(gtk_widget_is_sensitive(sheet->addButton()));
+    saveScreenshot(GTK_WIDGET(run.window), "sheet_add_platform_typed.png");
+    click(sheet->addButton());
+    EXPECT_TRUE(run.showsNoSheet());
+    const runtime::TirnPlatform& custom = run.store.platforms.get().back();
+    EXPECT_EQ(custom.name, "Hotstar");
+    EXPECT_EQ(custom.urlString, "https://hotstar.com");
+    EXPECT_EQ(custom.subtitle, "App Mode • Ad-free");
+    EXPECT_EQ(custom.accentHex, "mint");
+    customId = custom.id;
+    run.model.removeUserSite(custom);
+    EXPECT_NE(run.store.platforms.get().back().id, customId);
+  }
+  HomeRun restarted(profile_);
+  const auto& platforms = restarted.store.platforms.get();
+  EXPECT_EQ(platforms.back().name, "Twitch");
+  EXPECT_TRUE(std::none_of(platforms.begin(), platforms.end(), [&](const auto& p) { return p.id == customId; }));
+}
+
+TEST_F(HomeSheetsTest, OneSheetAtATime) {
+  HomeRun run(profile_);
+  run.model.requestAddSheet();
+  ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
+  run.model.bellTapped();  // waits behind the add sheet
+  testing::drainMainContext();
+  EXPECT_EQ(run.sheets->arbiter().presented.get(), SheetKind::kAddPlatform);
+  click(run.sheets->host().closeButton());  // "Cancel"
+  ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
+  EXPECT_FALSE(run.model.showAddSheet());
+}
+
+TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
+  HomeRun run(profile_);
+  runtime::TirnPlatform youtube = runtime::TirnPlatform::builtIns().front();
+  run.model.requestInstall(youtube);
+  ASSERT_TRUE(run.showsSheet(SheetKind::kInstallToHome));
+  screens::InstallToHomeSheet* sheet = run.sheets->installSheet();
+  EXPECT_TRUE(showsText(sheet->widget(), "Install " + youtube.name));
+  EXPECT_TRUE(showsText(sheet->widget(), "Download " + youtube.name + " App Icon"));
+  saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home.png");
+
+  click(sheet->downloadButton());
+  ASSERT_EQ(run.handOver.installed, std::vector<std::string>{youtube.id});
+  EXPECT_FALSE(gtk_widget_is_sensitive(sheet->downloadButton()));
+  run.handOver.pending.back()(false);
+  EXPECT_TRUE(showsText(sheet->widget(), "Could not start local profile installer"));
+  saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_failed.png");
+
+  click(sheet->downloadButton());
+  run.handOver.pending.back()(true);
+  EXPECT_TRUE(showsText(sheet->widget(), "Downloading Profile... Tap 'Allow' in Safari"));
+  EXPECT_FALSE(showsText(sheet->widget(), "Could not start local profile installer"));
+  saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_started.png");
+  click(sheet->settingsButton());
+  EXPECT_EQ(run.handOver.settingsOpened, 1);
+
+  // Closed and opened again: the violet look again.
+  click(run.sheets->host().closeButton());
+  EXPECT_TRUE(run.showsNoSheet());
+  EXPECT_FALSE(run.model.installTargetPlatform());
+  run.model.requestInstall(youtube);
+  ASSERT_TRUE(run.showsSheet(SheetKind::kInstallToHome));
+  EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
+  // An answer for the closed sheet is dropped.
+  run.handOver.pending.front()(true);
+  EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
+}
+
+TEST_F(HomeSheetsTest, AccountSheetStoresAPickedPhotoAtTheRightSizeAndOpensTheAccountPage) {
+  HomeRun run(profile_);
+  run.model.avatarTapped();
+  ASSERT_TRUE(run.showsSheet(SheetKind::kAccount));
+  screens::TavixGoogleAccountSheet* sheet = run.sheets->accountSheet();
+  EXPECT_EQ(labelText(sheet->titleLabel()), "TAVIX Profile & Google Account");
+  EXPECT_FALSE(gtk_widget_get_visible(sheet->removeButton()));
+  saveScreenshot(GTK_WIDGET(run.window), "sheet_account_empty.png");
+
+  gtk_editable_set_text(GTK_EDITABLE(sheet->nameEntry()), " ann ");
+  EXPECT_EQ(run.settings.profileName(), " ann ");
+  EXPECT_EQ(labelText(sheet->titleLabel()), " ann ");
+  run.accounts.signedIn = true;
+  run.accounts.email = "ann@example.org";
+  run.accounts.changed();
+  EXPECT_EQ(labelText(sheet->statusLabel()), "ann@example.org");
+
+  // Two overlapping picks: a large photo, then a small one. The newest wins.
+  std::string large = profile_.root() + "/large.jpg", small = profile_.root() + "/small.png";
+  ASSERT_TRUE(gdk_pixbuf_save(photo(4000, 3000).get(), large.c_str(), "jpeg", nullptr, nullptr));
+  ASSERT_TRUE(gdk_pixbuf_save(photo(300, 200).get(), small.c_str(), "png", nullptr, nullptr));
+  GFile* largeFile = g_file_new_for_path(large.c_str());
+  GFile* smallFile = g_file_new_for_path(small.c_str());
+  sheet->photoChosen(largeFile);
+  ASSERT_TRUE(runUntil([&] { return run.profileState.profileAvatar() != nullptr; }));
+  EXPECT_EQ(gdk_pixbuf_get_width(run.profileState.profileAvatar()), 512);
+  EXPECT_EQ(gdk_pixbuf_get_height(run.profileState.profileAvatar()), 384);
+  auto stored = screens::TavixProfileStorage::loadAvatar();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(gdk_pixbuf_get_width(stored.get()), 512);
+  EXPECT_EQ(gdk_pixbuf_get_height(stored.get()), 384);
+  EXPECT_TRUE(gtk_widget_get_visible(sheet->removeButton()));
+  saveScreenshot(GTK_WIDGET(run.window), "sheet_account_photo.png");
+
+  int replaced = 0;
+  run.profileState.pickPhoto(largeFile, 1, [&](bool done) { replaced += done ? 10 : 1; });
+  run.profileState.pickPhoto(smallFile, 1, [&](bool done) { replaced += done ? 10 : 1; });
+  ASSERT_TRUE(runUntil([&] { return replaced >= 11; }));
+  EXPECT_EQ(replaced, 11);  // one replaced the photo, the other was stale
+  EXPECT_EQ(gdk_pixbuf_get_width(run.profileState.profileAvatar()), 300);
+  EXPECT_EQ(gdk_pixbuf_get_width(screens::TavixProfileStorage::loadAvatar().get()), 300);
+
+  // A file that is not an image changes nothing.
+  std::string text = profile_.root() + "/notes.jpg";
+  ASSERT_TRUE(testing::writeFile(text, "not an image"));
+  GFile* textFile = g_file_new_for_path(text.c_str());
+  bool answered = false;
+  run.profileState.pickPhoto(textFile, 1, [&](bool done) {
+    answered = true;
+    EXPECT_FALSE(done);
+  });
+  ASSERT_TRUE(runUntil([&] { return answered; }));
+  EXPECT_EQ(gdk_pixbuf_get_width(screens::TavixProfileStorage::loadAvatar().get()), 300);
+  g_object_unref(textFile);
+  g_object_unref(largeFile);
+  g_object_unref(smallFile);
+
+  click(sheet->removeButton());
+  EXPECT_EQ(run.profileState.profileAvatar(), nullptr);
+  EXPECT_FALSE(screens::TavixProfileStorage::loadAvatar());
+  EXPECT_EQ(labelText(sheet->titleLabel()), " ann ");
+
+  run.pool.pages[screens::kAccountEntryId] = std::nullopt;
+  click(sheet->signInButton());
+  EXPECT_TRUE(run.showsNoSheet());
+  EXPECT_FALSE(run.model.showAccountSheet());
+  EXPECT_EQ(run.pool.pages.count(screens::kAccountEntryId), 0u);
+  ASSERT_TRUE(run.model.selectedPlatform());
+  EXPECT_EQ(run.model.selectedPlatform()->id, "google_account");
+  ASSERT_TRUE(run.model.requestedURL());
+  EXPECT_EQ(run.model.requestedURL()->path(), "/ServiceLogin");
+}
+
+TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
+  HomeRun run(profile_);
+  screens::ServerRecords records;
+  records.maintenance = {true, "", ""};
+  records.appUpdate.iosBuild = 9;
+  records.appUpdate.iosVersion = "2.4";
+  run.records.publish(records);
+  screens::ServerScreenLayer& layer = run.sheets->serverScreens();
+  ASSERT_EQ(layer.screen(), screens::ServerScreen::kMaintenance);
+  EXPECT_TRUE(gtk_widget_get_visible(layer.widget()));
+  EXPECT_TRUE(showsText(layer.widget(), "Scheduled Maintenance"));
+  EXPECT_TRUE(showsText(layer.widget(), "TAVIX is upgrading servers right now. Back shortly!"));
+  saveScreenshot(GTK_WIDGET(run.window), "server_maintenance.png");
+  click(layer.maintenance()->checkButton());
+  click(layer.maintenance()->checkButton());
+  EXPECT_EQ(run.records.fetches, 2);
+
+  records.maintenance.enabled = false;
+  run.records.publish(records);
+  ASSERT_EQ(layer.screen(), screens::ServerScreen::kUpdate);
+  EXPECT_TRUE(showsText(layer.widget(), "TAVIX Update v2.4"));
+  EXPECT_TRUE(showsText(layer.widget(), "New Version Available (Build 9)"));
+  saveScreenshot(GTK_WIDGET(run.window), "server_update_popup.png");
+  click(layer.updatePopup()->packageButton());
+  EXPECT_EQ(run.opened, std::vector<std::string>{"https://updates.example.org/TirnApp.ipa"});
+  EXPECT_EQ(layer.screen(), screens::ServerScreen::kUpdate);  // stays after opening
+  click(layer.updatePopup()->laterButton());
+  EXPECT_EQ(layer.screen(), screens::ServerScreen::kNone);
+  EXPECT_FALSE(gtk_widget_get_visible(layer.widget()));
+
+  records.appUpdate.iosBuild = 10;
+  records.appUpdate.forceUpdate = true;
+  records.appUpdate.iosIpaUrl = "http://cdn.example.org/Tirn.ipa";  // not https: no button
+  run.records.publish(records);
+  ASSERT_EQ(layer.screen(), screens::ServerScreen::kUpdate);
+  EXPECT_TRUE(showsText(layer.widget(), "Required Update • Build 10"));
+  EXPECT_EQ(layer.updatePopup()->packageButton(), nullptr);
+  ASSERT_NE(layer.updatePopup()->laterButton(), nullptr);  // never a dead end
+  saveScreenshot(GTK_WIDGET(run.window), "server_update_forced.png");
+}
+
+TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
+  HomeRun run(profile_);
+  run.handOver.guide.set(true);
+  GtkWidget* dialog = run.sheets->profileGuide().dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(ADW_IS_MESSAGE_DIALOG(dialog));
+  EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(dialog)), "Install DNS Shield Profile");
+  runUntil([&] { return gtk_widget_get_mapped(dialog); }, std::chrono::milliseconds(3000));
+  saveScreenshot(dialog, "alert_dns_guide.png");
+  run.sheets->profileGuide().respond("settings");
+  EXPECT_EQ(run.handOver.settingsOpened, 1);
+  EXPECT_FALSE(run.handOver.guide.get());
+  EXPECT_EQ(run.sheets->profileGuide().dialog(), nullptr);
+
+  bool closed = false;
+  GtkWidget* page = gtk_label_new("A page's popup window");
+  run.sheets->showPopup(page, [&] { closed = true; });
+  ASSERT_TRUE(run.showsSheet(SheetKind::kPopup));
+  saveScreenshot(GTK_WIDGET(run.window), "sheet_popup_window.png");
+  click(run.sheets->host().closeButton());
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(run.showsNoSheet());
+}
+
+}  // namespace
+}  // namespace tirn::home
