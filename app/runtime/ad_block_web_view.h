@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/runtime/binding.h"
 #include "app/runtime/popup_web_view_item.h"
@@ -58,6 +59,9 @@ struct AdBlockWebViewContext {
 
 struct AdBlockWebView {
   using Coordinator = AdBlockWebViewCoordinator;
+
+  AdBlockWebView(std::string platformId, platform::Url initialURL)
+      : platformId(std::move(platformId)), initialURL(std::move(initialURL)) {}
 
   std::string platformId;                    // keys the pool, names the page bridge's sender
   platform::Url initialURL;                  // loaded when nothing else is asked for

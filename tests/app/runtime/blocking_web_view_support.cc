@@ -65,7 +65,7 @@ void BlockingWebViewTest::TearDown() {
 runtime::AdBlockWebView BlockingWebViewTest::inputs(const std::string& platformId, const std::string& initialUrl) {
   std::optional<platform::Url> url = platform::Url::parseLenient(initialUrl);
   EXPECT_TRUE(url) << initialUrl;
-  runtime::AdBlockWebView view{.platformId = platformId, .initialURL = *url};
+  runtime::AdBlockWebView view(platformId, *url);
   view.currentURLString = currentURL;
   view.blockedCount = blockedCount;
   view.activePopup = activePopup;
