@@ -10,9 +10,6 @@ class AudioSession {
   virtual ~AudioSession() = default;
   // Another application's audio is playing now.
   virtual bool isOtherAudioPlaying() const { return false; }
-
-  // The process-wide session, made on first use and never released.
-  static AudioSession& shared();
 };
 
 }  // namespace tirn::platform

@@ -4,11 +4,6 @@
 
 namespace tirn::platform {
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter* center = new NotificationCenter();
-  return *center;
-}
-
 Subscription NotificationCenter::observe(const std::string& name, Observer observer) {
   int id = nextId_++;
   entries_->push_back(Entry{id, name, std::move(observer)});

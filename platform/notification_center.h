@@ -22,9 +22,6 @@ class NotificationCenter {
   NotificationCenter(const NotificationCenter&) = delete;
   NotificationCenter& operator=(const NotificationCenter&) = delete;
 
-  // The process-wide center, made on first use and never released.
-  static NotificationCenter& defaultCenter();
-
   [[nodiscard]] Subscription observe(const std::string& name, Observer observer);
   void post(const std::string& name, const std::string& object = {});
 

@@ -1,6 +1,7 @@
-// The now-playing information the desktop's media controls show (exported
-// over MPRIS by the application). Holds the current record, or none; every
-// change is published. Main thread only.
+// The now-playing record of the application's media: the current record,
+// or none, with every change published. Nothing here talks to the desktop;
+// whatever shows it there (a media-player service on the session bus)
+// observes `info`. Main thread only.
 #pragma once
 
 #include <optional>
@@ -25,9 +26,6 @@ class NowPlayingCenter {
   NowPlayingCenter() = default;
   NowPlayingCenter(const NowPlayingCenter&) = delete;
   NowPlayingCenter& operator=(const NowPlayingCenter&) = delete;
-
-  // The process-wide center, made on first use and never released.
-  static NowPlayingCenter& shared();
 
   Published<std::optional<NowPlayingInfo>> info;
 };

@@ -1,7 +1,7 @@
-// A published value: the stand-in for an observable object's published
-// property. Observers are called synchronously, in the order they
-// subscribed, after every set(); a Subscription stops its observer when it
-// goes away. Main thread only. The value must outlive its subscriptions.
+// A published value: a value that tells its observers of every assignment.
+// Observers are called synchronously, in the order they subscribed, after
+// every set(); a Subscription stops its observer when it goes away. Main
+// thread only. The value must outlive its subscriptions.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,6 @@
-// A parsed absolute URL: the stand-in for the platform URL type the
-// application was designed around. The text it was parsed from is kept
-// exactly (absoluteString); components are read from GLib's URI parser.
+// A parsed absolute URL, strict or lenient about the characters it accepts.
+// The text it was parsed from is kept exactly (absoluteString); components
+// are read from GLib's URI parser.
 #pragma once
 
 #include <optional>

@@ -25,14 +25,6 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
   }
 }
 
-UserDefaults& UserDefaults::standard() {
-  static UserDefaults* store = [] {
-    AppDirectories dirs = AppDirectories::fromEnvironment();
-    return new UserDefaults(dirs.config + "/defaults.json");
-  }();
-  return *store;
-}
-
 std::optional<nlohmann::json> UserDefaults::value(const std::string& key) const {
   auto found = values_.find(key);
   if (found == values_.end()) return std::nullopt;

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app_directories.h"
+
 namespace tirn::platform {
 
 class UserDefaults {
@@ -21,9 +23,8 @@ class UserDefaults {
   // of `path` exists or can be made.
   explicit UserDefaults(std::string path);
 
-  // The process-wide store under the XDG config directory, made on first
-  // use and never released.
-  static UserDefaults& standard();
+  // Where the application's store lives under `dirs`.
+  static std::string pathIn(const AppDirectories& dirs) { return dirs.config + "/defaults.json"; }
 
   // The value stored under `key`, or none.
   std::optional<nlohmann::json> value(const std::string& key) const;

@@ -7,10 +7,19 @@
 namespace tirn::platform {
 namespace {
 
+nlohmann::json bodyOf(JSCValue* value) {
+  if (!value) return nullptr;
+  // A string needs no trip through JSON text.
+  if (jsc_value_is_string(value)) return GCharPtr(jsc_value_to_string(value)).str();
+  GCharPtr json(jsc_value_to_json(value, 0));
+  if (!json) return nullptr;
+  nlohmann::json body = nlohmann::json::parse(json.get(), nullptr, /*allow_exceptions=*/false);
+  return body.is_discarded() ? nlohmann::json() : body;
+}
+
+// The engine emits this signal on the main thread.
 void onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-  auto* receiver = static_cast<ScriptMessageReceiver*>(data);
-  GCharPtr json(value ? jsc_value_to_json(value, 0) : nullptr);
-  (*receiver)(json ? json.str() : std::string("null"));
+  (*static_cast<ScriptMessageReceiver*>(data))(bodyOf(value));
 }
 
 void deleteReceiver(gpointer data, GClosure*) { delete static_cast<ScriptMessageReceiver*>(data); }

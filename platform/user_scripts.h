@@ -1,7 +1,7 @@
 // User scripts and script message handlers on a web view's user content
-// manager: the stand-in for the phone's user content controller. Scripts can
-// be placed in a named, isolated script world that page scripts cannot
-// reach, and a message handler can be made to exist only in such a world.
+// manager. Scripts can be placed in a named, isolated script world that page
+// scripts cannot reach, and a message handler can be made to exist only in
+// such a world.
 // Main thread only.
 #pragma once
 
@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace tirn::platform {
 
@@ -24,9 +26,10 @@ enum class ScriptFrames {
 void addDocumentStartScript(WebKitUserContentManager* manager, std::string_view source, ScriptFrames frames,
                             const std::string& worldName = {});
 
-// Called with the body of each message, as JSON text (a string body is a
-// quoted JSON string; a body JSON cannot express gives "null").
-using ScriptMessageReceiver = std::function<void(const std::string& bodyJson)>;
+// Called with the body of each message as a JSON value: a string body as
+// that string, taken as it is; any other body converted to its JSON value
+// (one JSON cannot express gives null).
+using ScriptMessageReceiver = std::function<void(const nlohmann::json& body)>;
 
 // Makes `window.webkit.messageHandlers.<name>` exist in the world
 // `worldName` (empty: the page's world) and hands every message posted on it

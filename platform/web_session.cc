@@ -9,16 +9,11 @@ WebSession::WebSession(const AppDirectories& dirs) : dirs_(dirs) {
   context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
   session_ = GObjectPtr<WebKitNetworkSession>::adopt(
       webkit_network_session_new(dirs_.data.c_str(), dirs_.cache.c_str()));
-  // Cookies persist with the rest of the website data, like the phone's
-  // default data store.
+  // Cookies persist with the rest of the website data, so sign-ins survive
+  // a restart.
   std::string cookies = dirs_.data + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(cookieManager(), cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-}
-
-WebSession& WebSession::shared() {
-  static WebSession* session = new WebSession(AppDirectories::fromEnvironment());
-  return *session;
 }
 
 WebKitWebsiteDataManager* WebSession::dataManager() const {

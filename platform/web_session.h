@@ -1,6 +1,5 @@
-// The web engine's shared state, the stand-in for the phone's process pool
-// and persistent website data store: one WebKitWebContext that every Tirn
-// web view shares, and one persistent WebKitNetworkSession whose data lives
+// The web engine's shared state: one WebKitWebContext that every Tirn web
+// view shares, and one persistent WebKitNetworkSession whose data lives
 // under XDG_DATA_HOME/tirn and whose cache lives under XDG_CACHE_HOME/tirn,
 // so cookies and logins are shared by all platforms and survive restarts.
 // Main thread only.
@@ -23,10 +22,6 @@ class WebSession {
   explicit WebSession(const AppDirectories& dirs);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
-
-  // The process-wide session over the environment's directories, made on
-  // first use and never released.
-  static WebSession& shared();
 
   WebKitWebContext* context() const { return context_.get(); }
   WebKitNetworkSession* networkSession() const { return session_.get(); }

@@ -1,7 +1,7 @@
-// Making Tirn's web views and acting on them: the stand-in for the phone's
-// web view calls the runtime uses (create with a configuration, run a page
-// script, stop, remove from the superview, pause media). Every function is
-// main-thread only; web views are GTK widgets owned through GObjectPtr.
+// Making Tirn's web views and acting on them: create one with its options,
+// run a page script, pause its media, take it out of its container. Every
+// function is main-thread only; web views are GTK widgets owned through
+// GObjectPtr.
 #pragma once
 
 #include <webkit/webkit.h>

@@ -5,11 +5,6 @@
 
 namespace tirn::runtime {
 
-AppDeepLinkRouter& AppDeepLinkRouter::shared() {
-  static AppDeepLinkRouter* router = new AppDeepLinkRouter();
-  return *router;
-}
-
 void AppDeepLinkRouter::handle(std::string_view text) {
   std::optional<platform::Url> url = platform::Url::parseLenient(text);
   if (!url || url->scheme() != kDeepLinkScheme) return;
@@ -26,8 +21,8 @@ void AppDeepLinkRouter::handle(std::string_view text) {
 }
 
 const TirnPlatform* platformMatchingLink(const std::vector<TirnPlatform>& platforms, std::string_view id) {
-  for (const TirnPlatform& platform : platforms) {
-    if (platform::equalsIgnoringCase(platform.id, id)) return &platform;
+  for (const TirnPlatform& entry : platforms) {
+    if (platform::equalsIgnoringCase(entry.id, id)) return &entry;
   }
   return nullptr;
 }

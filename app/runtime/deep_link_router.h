@@ -22,9 +22,6 @@ class AppDeepLinkRouter {
   AppDeepLinkRouter(const AppDeepLinkRouter&) = delete;
   AppDeepLinkRouter& operator=(const AppDeepLinkRouter&) = delete;
 
-  // The process-wide router, made on first use and never released.
-  static AppDeepLinkRouter& shared();
-
   // The id waiting to be opened; a later link replaces an earlier one. The
   // launcher sets it back to none when it takes it.
   platform::Published<std::optional<std::string>> pendingPlatformId;

@@ -11,16 +11,16 @@ namespace {
 
 constexpr const char kPlaceholderName[] = "placeholder";
 
-GtkWidget* makeRow(const TirnPlatform& platform) {
+GtkWidget* makeRow(const TirnPlatform& entry) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_margin_top(box, 8);
   gtk_widget_set_margin_bottom(box, 8);
   gtk_widget_set_margin_start(box, 12);
   gtk_widget_set_margin_end(box, 12);
-  GtkWidget* name = gtk_label_new(platform.name.c_str());
+  GtkWidget* name = gtk_label_new(entry.name.c_str());
   gtk_label_set_xalign(GTK_LABEL(name), 0);
   gtk_widget_add_css_class(name, "heading");
-  GtkWidget* subtitle = gtk_label_new(platform.subtitle.c_str());
+  GtkWidget* subtitle = gtk_label_new(entry.subtitle.c_str());
   gtk_label_set_xalign(GTK_LABEL(subtitle), 0);
   gtk_label_set_ellipsize(GTK_LABEL(subtitle), PANGO_ELLIPSIZE_END);
   gtk_widget_add_css_class(subtitle, "dim-label");
@@ -28,7 +28,7 @@ GtkWidget* makeRow(const TirnPlatform& platform) {
   gtk_box_append(GTK_BOX(box), subtitle);
   GtkWidget* row = gtk_list_box_row_new();
   gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), box);
-  gtk_widget_set_name(row, platform.id.c_str());
+  gtk_widget_set_name(row, entry.id.c_str());
   return row;
 }
 
@@ -69,7 +69,7 @@ LauncherWindow::LauncherWindow(GtkApplication* application, PlatformStore& store
 
   platformsSubscription_ = store_.platforms.observe([this](const auto&) { rebuildRows(); });
   rebuildRows();
-  launcher_.showView = [this](platform::WebView* view, const TirnPlatform& platform) { show(view, platform); };
+  launcher_.showView = [this](platform::WebView* view, const TirnPlatform& entry) { show(view, entry); };
   destroyConnection_ =
       platform::SignalConnection(window_, g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this));
 }
@@ -94,10 +94,10 @@ void LauncherWindow::onDestroy(GtkWidget*, gpointer data) {
 
 void LauncherWindow::rebuildRows() {
   while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(list_))) gtk_list_box_remove(list_, child);
-  for (const TirnPlatform& platform : store_.platforms.get()) gtk_list_box_append(list_, makeRow(platform));
+  for (const TirnPlatform& entry : store_.platforms.get()) gtk_list_box_append(list_, makeRow(entry));
 }
 
-void LauncherWindow::show(platform::WebView* view, const TirnPlatform& platform) {
+void LauncherWindow::show(platform::WebView* view, const TirnPlatform& entry) {
   GtkWidget* widget = GTK_WIDGET(view);
   if (gtk_widget_get_parent(widget) != GTK_WIDGET(content_)) {
     platform::detachFromParent(widget);
@@ -105,17 +105,17 @@ void LauncherWindow::show(platform::WebView* view, const TirnPlatform& platform)
   }
   gtk_stack_set_visible_child(content_, widget);
   for (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(list_)); row; row = gtk_widget_get_next_sibling(row)) {
-    if (platform.id == gtk_widget_get_name(row)) gtk_list_box_select_row(list_, GTK_LIST_BOX_ROW(row));
+    if (entry.id == gtk_widget_get_name(row)) gtk_list_box_select_row(list_, GTK_LIST_BOX_ROW(row));
   }
-  gtk_window_set_title(window_, ("Tirn \u2014 " + platform.name).c_str());
+  gtk_window_set_title(window_, ("Tirn \u2014 " + entry.name).c_str());
 }
 
 void LauncherWindow::onRowActivated(GtkListBox*, GtkListBoxRow* row, gpointer data) {
   auto* self = static_cast<LauncherWindow*>(data);
   std::string id = gtk_widget_get_name(GTK_WIDGET(row));
-  for (const TirnPlatform& platform : self->store_.platforms.get()) {
-    if (platform.id == id) {
-      TirnPlatform chosen = platform;
+  for (const TirnPlatform& entry : self->store_.platforms.get()) {
+    if (entry.id == id) {
+      TirnPlatform chosen = entry;
       self->launcher_.openPlatform(chosen);
       return;
     }

@@ -31,7 +31,7 @@ class LauncherWindow {
 
  private:
   void rebuildRows();
-  void show(platform::WebView* view, const TirnPlatform& platform);
+  void show(platform::WebView* view, const TirnPlatform& entry);
   static void onRowActivated(GtkListBox* list, GtkListBoxRow* row, gpointer self);
   static void onDestroy(GtkWidget* window, gpointer self);
 

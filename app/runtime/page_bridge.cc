@@ -1,10 +1,7 @@
 #include "app/runtime/page_bridge.h"
 
-#include <memory>
-
 #include "app/runtime/page_bootstrap_js.h"
 #include "app/runtime/page_bridge_reporter_js.h"
-#include "app/runtime/tavix_script_handler.h"
 #include "platform/user_scripts.h"
 
 namespace tirn::runtime {
@@ -13,27 +10,22 @@ std::string_view pageBootstrapScript() { return embedded::kPageBootstrapScript; 
 
 std::string_view pageBridgeReporterScript() { return embedded::kPageBridgeReporterScript; }
 
-namespace {
+void deliverPageReport(const WeakTavixScriptHandler& handler, const nlohmann::json& body) {
+  if (!body.is_string()) return;
+  // A malformed text is no message; the parser reports it without throwing.
+  handler.didReceiveScriptMessage(
+      nlohmann::json::parse(body.get_ref<const std::string&>(), nullptr, /*allow_exceptions=*/false));
+}
 
-bool install(WebKitUserContentManager* manager, std::shared_ptr<const WeakTavixScriptHandler> handler) {
+bool installPageBridge(WebKitUserContentManager* manager, WeakTavixScriptHandler handler) {
   const bool registered = platform::registerScriptMessageReceiver(
       manager, kTavixBridgeHandlerName, kPageBridgeWorldName,
-      [handler](const std::string& bodyJson) { handler->didReceiveScriptMessage(bodyJson); });
+      [handler = std::move(handler)](const nlohmann::json& body) { deliverPageReport(handler, body); });
   if (!registered) return false;
   platform::addDocumentStartScript(manager, pageBootstrapScript(), platform::ScriptFrames::kAll);
   platform::addDocumentStartScript(manager, pageBridgeReporterScript(), platform::ScriptFrames::kTopFrame,
                                    kPageBridgeWorldName);
   return true;
-}
-
-}  // namespace
-
-bool installPageBridge(WebKitUserContentManager* manager, const std::string& platformId) {
-  return install(manager, std::make_shared<WeakTavixScriptHandler>(platformId));
-}
-
-bool installPageBridge(WebKitUserContentManager* manager, const std::string& platformId, WebViewPool& pool) {
-  return install(manager, std::make_shared<WeakTavixScriptHandler>(platformId, pool));
 }
 
 }  // namespace tirn::runtime

@@ -1,15 +1,18 @@
 // The page bridge of a platform web view: the bootstrap script and the
 // channel through which it reports to the application.
 //
-// The bootstrap script (page_bootstrap.js, embedded unchanged) runs at
-// document start in every frame, in the page's own script world, where the
+// The bootstrap script (joined at build time from the files listed in
+// page_script/bootstrap.parts) runs at document start in every frame, in
+// the page's own script world, where the
 // application's media scripts call its `window.__tirn*` functions. It never
 // posts to a handler itself: the "tavixBridge" handler exists only in an
 // isolated script world, "tirn-page-bridge", in which the reporter script
-// (page_bridge_reporter.js) runs in the top frame alone. The two scripts meet
-// before any page script runs, so messages reach the application only from
-// the top frame and only as the bootstrap sent them; page scripts and
-// embedded frames have nothing to post to.
+// (joined from page_script/reporter.parts) runs in the top frame alone. The
+// two scripts meet before any page script runs, so messages reach the
+// application only from the top frame and only as the bootstrap sent them;
+// page scripts and embedded frames have nothing to post to. A message
+// crosses as the JSON text the bootstrap wrote, which is parsed once, here,
+// and handed to the handler as a value.
 //
 // Main thread only.
 #pragma once
@@ -17,29 +20,30 @@
 #include <string>
 #include <string_view>
 
+#include "app/runtime/tavix_script_handler.h"
 #include "platform/web_view.h"
 
 namespace tirn::runtime {
-
-class WebViewPool;
 
 // The script message handler's name, as pages address it.
 inline constexpr char kTavixBridgeHandlerName[] = "tavixBridge";
 // The isolated script world of the reporter and the handler.
 inline constexpr char kPageBridgeWorldName[] = "tirn-page-bridge";
 
-// The bootstrap script, byte for byte as in the source tree.
+// The bootstrap script: its parts joined in order, byte for byte.
 std::string_view pageBootstrapScript();
-// The reporter script, byte for byte as in the source tree.
+// The reporter script: its parts joined in order, byte for byte.
 std::string_view pageBridgeReporterScript();
 
-// Adds the bootstrap script, the reporter and a WeakTavixScriptHandler for
-// `platformId` to `manager`, which then owns the handler. Call once per
-// manager, before the view loads; false when a "tavixBridge" handler of the
-// bridge world was already registered on it (nothing is added then). The
-// handler acts on WebViewPool::shared(), or on `pool`, which must then
-// outlive the manager.
-bool installPageBridge(WebKitUserContentManager* manager, const std::string& platformId);
-bool installPageBridge(WebKitUserContentManager* manager, const std::string& platformId, WebViewPool& pool);
+// Hands one message body of the reporter to `handler`: the body is the text
+// the bootstrap wrote, parsed here; any other body is ignored.
+void deliverPageReport(const WeakTavixScriptHandler& handler, const nlohmann::json& body);
+
+// Adds the bootstrap script, the reporter and `handler` to `manager`, which
+// then owns the handler (whose collaborators must outlive the manager).
+// Call once per manager, before the view loads; false when a "tavixBridge"
+// handler of the bridge world was already registered on it (nothing is
+// added then).
+bool installPageBridge(WebKitUserContentManager* manager, WeakTavixScriptHandler handler);
 
 }  // namespace tirn::runtime

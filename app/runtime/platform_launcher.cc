@@ -10,17 +10,17 @@ PlatformLauncher::PlatformLauncher(PlatformStore& store, AppDeepLinkRouter& rout
   consumePendingDeepLink();
 }
 
-platform::WebView* PlatformLauncher::openPlatform(const TirnPlatform& platform) {
-  selectedPlatformId.set(platform.id);
-  pool_.suspendInactiveTabs(platform.id);
-  platform::WebView* view = pool_.webView(platform.id);
+platform::WebView* PlatformLauncher::openPlatform(const TirnPlatform& entry) {
+  selectedPlatformId.set(entry.id);
+  pool_.suspendInactiveTabs(entry.id);
+  platform::WebView* view = pool_.webView(entry.id);
   if (!view) {
     platform::WebViewPtr created = platform::createWebView(pool_.sharedProcessPool());
     view = created.get();
-    pool_.store(view, platform.id);
-    webkit_web_view_load_uri(view, platform.url().absoluteString().c_str());
+    pool_.store(view, entry.id);
+    webkit_web_view_load_uri(view, entry.url().absoluteString().c_str());
   }
-  if (showView) showView(view, platform);
+  if (showView) showView(view, entry);
   return view;
 }
 
@@ -30,8 +30,8 @@ void PlatformLauncher::consumePendingDeepLink() {
   router_.pendingPlatformId.set(std::nullopt);
   // Copy: opening may publish and so reach code that changes the catalog.
   if (const TirnPlatform* match = platformMatchingLink(store_.platforms.get(), *id)) {
-    TirnPlatform platform = *match;
-    openPlatform(platform);
+    TirnPlatform entry = *match;
+    openPlatform(entry);
   }
 }
 

@@ -29,9 +29,9 @@ class PlatformLauncher {
   std::function<void(platform::WebView*, const TirnPlatform&)> showView;
   platform::Published<std::optional<std::string>> selectedPlatformId;
 
-  // Selects `platform`, pauses the other pooled pages (not the media
+  // Selects `entry`, pauses the other pooled pages (not the media
   // platforms), and shows its pooled view or a new one loading its address.
-  platform::WebView* openPlatform(const TirnPlatform& platform);
+  platform::WebView* openPlatform(const TirnPlatform& entry);
   // Takes the router's pending id (setting it back to none) and opens the
   // first catalog entry whose id matches it ignoring case; an id that
   // matches nothing is dropped.

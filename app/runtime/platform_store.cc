@@ -21,8 +21,6 @@ std::string newCustomId() {
 
 PlatformStore::PlatformStore(platform::UserDefaults& defaults) : defaults_(defaults) { load(); }
 
-PlatformStore::PlatformStore() : PlatformStore(platform::UserDefaults::standard()) {}
-
 void PlatformStore::load() {
   std::vector<TirnPlatform> entries = TirnPlatform::builtIns();
   unreadable_.clear();
@@ -48,9 +46,16 @@ void PlatformStore::addCustomPlatform(const std::string& name, const std::string
                                       const std::string& accent) {
   std::string trimmed = platform::trimWhitespaceAndNewlines(name);
   if (trimmed.empty()) return;
-  TirnPlatform entry{newCustomId(), std::move(trimmed), subtitle, normalizeURL(rawURL).absoluteString(),
-                     icon,          accent,             false,    std::nullopt,
-                     std::nullopt,  std::nullopt};
+  TirnPlatform entry{.id = newCustomId(),
+                     .name = std::move(trimmed),
+                     .subtitle = subtitle,
+                     .urlString = normalizeURL(rawURL).absoluteString(),
+                     .systemIcon = icon,
+                     .accentHex = accent,
+                     .isBuiltIn = false,
+                     .iconUrl = std::nullopt,
+                     .categoryOverride = std::nullopt,
+                     .isAdminDynamic = std::nullopt};
   std::vector<TirnPlatform> entries = platforms.get();
   entries.push_back(std::move(entry));
   platforms.set(std::move(entries));

@@ -28,8 +28,6 @@ class PlatformStore {
  public:
   // Loads at once. `defaults` must outlive the store.
   explicit PlatformStore(platform::UserDefaults& defaults);
-  // Over the standard user defaults.
-  PlatformStore();
 
   platform::Published<std::vector<TirnPlatform>> platforms;
   const std::string storageKey = kCustomPlatformsKey;

@@ -1,41 +1,45 @@
 #include "app/runtime/tavix_script_handler.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/runtime/web_view_pool.h"
 #include "platform/main_queue.h"
-#include "platform/notification_center.h"
 
 namespace tirn::runtime {
 
-WeakTavixScriptHandler::WeakTavixScriptHandler(std::string platformId)
-    : WeakTavixScriptHandler(std::move(platformId), WebViewPool::shared()) {}
+std::optional<PageMessage> readPageMessage(const nlohmann::json& body) {
+  if (body.is_string()) {
+    if (body.get_ref<const std::string&>() == "minimize") return PageMinimizeRequest{};
+    return std::nullopt;
+  }
+  if (!body.is_object()) return std::nullopt;
+  const auto playing = body.find("playing");
+  if (playing == body.end() || !playing->is_boolean()) return std::nullopt;
+  const auto userAction = body.find("userAction");
+  return PageMediaState{.playing = playing->get<bool>(),
+                        .userAction = userAction != body.end() && userAction->is_boolean() && userAction->get<bool>()};
+}
 
-void WeakTavixScriptHandler::didReceiveScriptMessage(const std::string& bodyJson) const {
-  // A malformed body is no message; the parser reports it without throwing.
-  const nlohmann::json body = nlohmann::json::parse(bodyJson, nullptr, /*allow_exceptions=*/false);
-  if (body.is_string() && body.get_ref<const std::string&>() == "minimize") {
-    platform::postToMain([id = platformId_] {
-      platform::NotificationCenter::defaultCenter().post(kTavixMinimizeMediaNotification, id);
+void WeakTavixScriptHandler::didReceiveScriptMessage(const nlohmann::json& body) const {
+  if (std::optional<PageMessage> message = readPageMessage(body)) act(*message);
+}
+
+void WeakTavixScriptHandler::act(const PageMessage& message) const {
+  if (std::holds_alternative<PageMinimizeRequest>(message)) {
+    // Not for threads (messages arrive on the main thread): observers of the
+    // notification run after the engine's message dispatch has returned, so
+    // they may close or move the view that sent it.
+    platform::postToMain([notifications = notifications_, id = platformId_] {
+      notifications->post(kTavixMinimizeMediaNotification, id);
     });
     return;
   }
-  if (!body.is_object()) return;
-  const auto playingMember = body.find("playing");
-  if (playingMember == body.end() || !playingMember->is_boolean()) return;
-  const bool playing = playingMember->get<bool>();
-  const auto userActionMember = body.find("userAction");
-  const bool userAction =
-      userActionMember != body.end() && userActionMember->is_boolean() && userActionMember->get<bool>();
-  platform::postToMain([pool = pool_, playing, userAction] {
-    pool->updateNowPlayingRate(playing);
-    if (playing) {
-      pool->setUserManuallyPaused(false);
-      pool->setSystemInterrupted(false);
-    } else if (userAction && !pool->isSystemInterrupted()) {
-      pool->setUserManuallyPaused(true);
-    }
-  });
+  const auto& state = std::get<PageMediaState>(message);
+  pool_->updateNowPlayingRate(state.playing);
+  if (state.playing) {
+    pool_->setUserManuallyPaused(false);
+    pool_->setSystemInterrupted(false);
+  } else if (state.userAction && !pool_->isSystemInterrupted()) {
+    pool_->setUserManuallyPaused(true);
+  }
 }
 
 }  // namespace tirn::runtime

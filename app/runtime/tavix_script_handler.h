@@ -3,20 +3,28 @@
 // reach it). It holds the platform id only, never the web view, so a view
 // and its handler can go away in either order.
 //
-// Two messages are understood, everything else is ignored:
+// A message's shape is checked here, once, where it enters C++ (the page
+// scripts forward what the bootstrap sent without judging it). Two messages
+// are understood, everything else is ignored:
 // - the text "minimize": on the next turn of the main loop,
-//   kTavixMinimizeMediaNotification is posted on the default notification
-//   center with the platform id as object;
+//   kTavixMinimizeMediaNotification is posted on the notification center
+//   with the platform id as object;
 // - an object whose "playing" member is a Boolean (with an optional Boolean
-//   "userAction", false when missing): on the main loop, the web view pool's
-//   now-playing rate follows `playing`; a playing page clears the pool's
-//   user-pause and interruption flags, and a pause by a user action marks a
-//   user pause unless an interruption holds.
+//   "userAction", false when missing): the web view pool's now-playing rate
+//   follows `playing`; a playing page clears the pool's user-pause and
+//   interruption flags, and a pause by a user action marks a user pause
+//   unless an interruption holds.
 //
 // Main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/notification_center.h"
 
 namespace tirn::runtime {
 
@@ -25,22 +33,40 @@ class WebViewPool;
 // Posted when a page asks to shrink its player; the object is the platform id.
 inline constexpr char kTavixMinimizeMediaNotification[] = "TavixMinimizeMediaNotification";
 
+// The page asked to shrink its player.
+struct PageMinimizeRequest {
+  bool operator==(const PageMinimizeRequest&) const = default;
+};
+// The page's media started or stopped.
+struct PageMediaState {
+  bool playing = false;
+  bool userAction = false;  // the pause followed the user's own tap
+  bool operator==(const PageMediaState&) const = default;
+};
+using PageMessage = std::variant<PageMinimizeRequest, PageMediaState>;
+
+// The message a body holds, or none when it has neither shape.
+std::optional<PageMessage> readPageMessage(const nlohmann::json& body);
+
 class WeakTavixScriptHandler {
  public:
-  // Acts on WebViewPool::shared().
-  explicit WeakTavixScriptHandler(std::string platformId);
-  // Acts on `pool`, which must outlive the handler (tests give their own).
-  WeakTavixScriptHandler(std::string platformId, WebViewPool& pool)
-      : platformId_(std::move(platformId)), pool_(&pool) {}
+  // Acts on `pool` and posts on `notifications`; both must outlive the
+  // handler.
+  WeakTavixScriptHandler(std::string platformId, WebViewPool& pool, platform::NotificationCenter& notifications)
+      : platformId_(std::move(platformId)), pool_(&pool), notifications_(&notifications) {}
 
   const std::string& platformId() const { return platformId_; }
 
-  // One message body, as JSON text.
-  void didReceiveScriptMessage(const std::string& bodyJson) const;
+  // One message body, as parsed from the page's text (a value that failed
+  // to parse is discarded and ignored like any other unknown body).
+  void didReceiveScriptMessage(const nlohmann::json& body) const;
 
  private:
+  void act(const PageMessage& message) const;
+
   std::string platformId_;
-  WebViewPool* pool_;  // borrowed
+  WebViewPool* pool_;                           // borrowed
+  platform::NotificationCenter* notifications_;  // borrowed
 };
 
 }  // namespace tirn::runtime

@@ -5,6 +5,8 @@ namespace tirn::runtime {
 TirnApplication::TirnApplication(AppDeepLinkRouter& router, const std::string& applicationId) : router_(router) {
   application_ = platform::GObjectPtr<AdwApplication>::adopt(
       adw_application_new(applicationId.c_str(), G_APPLICATION_HANDLES_OPEN));
+  startup_ = platform::SignalConnection(
+      application_.get(), g_signal_connect(application_.get(), "startup", G_CALLBACK(onStartupSignal), this));
   activate_ = platform::SignalConnection(
       application_.get(), g_signal_connect(application_.get(), "activate", G_CALLBACK(onActivateSignal), this));
   open_ = platform::SignalConnection(application_.get(),
@@ -12,11 +14,17 @@ TirnApplication::TirnApplication(AppDeepLinkRouter& router, const std::string& a
 }
 
 TirnApplication::~TirnApplication() {
+  startup_.disconnect();
   activate_.disconnect();
   open_.disconnect();
 }
 
 int TirnApplication::run(int argc, char** argv) { return g_application_run(application(), argc, argv); }
+
+void TirnApplication::onStartupSignal(GApplication* application, gpointer data) {
+  auto* self = static_cast<TirnApplication*>(data);
+  if (self->onStartup) self->onStartup(GTK_APPLICATION(application));
+}
 
 void TirnApplication::onActivateSignal(GApplication* application, gpointer data) {
   auto* self = static_cast<TirnApplication*>(data);

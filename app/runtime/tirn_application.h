@@ -1,8 +1,10 @@
 // TirnApplication: the GApplication of Tirn. It is unique on the session
-// bus under kApplicationId, so a second start hands its links to the
-// running instance; every URI the system opens in Tirn (a "tirn:" link
-// from the desktop entry, or a command-line argument) goes to the
-// deep-link router, and the window is then presented. Main thread only.
+// bus under kApplicationId (which is also the desktop entry's name and the
+// window's class), so a second start hands its links to the running
+// instance. The primary instance starts up once (onStartup), then every URI
+// the system opens in Tirn (a "tirn:" link from the desktop entry, or a
+// command-line argument) goes to the deep-link router, and the window is
+// presented (onActivate). Main thread only.
 #pragma once
 
 #include <adwaita.h>
@@ -25,6 +27,9 @@ class TirnApplication {
   TirnApplication(const TirnApplication&) = delete;
   TirnApplication& operator=(const TirnApplication&) = delete;
 
+  // Called once in the primary instance, before any link or activation:
+  // make the services and the window.
+  std::function<void(GtkApplication*)> onStartup;
   // Called on activation (a plain start, or after links were handed to the
   // router): show or present the window.
   std::function<void(GtkApplication*)> onActivate;
@@ -34,11 +39,13 @@ class TirnApplication {
   int run(int argc, char** argv);
 
  private:
+  static void onStartupSignal(GApplication* application, gpointer self);
   static void onActivateSignal(GApplication* application, gpointer self);
   static void onOpenSignal(GApplication* application, GFile** files, gint count, const gchar* hint, gpointer self);
 
   AppDeepLinkRouter& router_;
   platform::GObjectPtr<AdwApplication> application_;
+  platform::SignalConnection startup_;
   platform::SignalConnection activate_;
   platform::SignalConnection open_;
 };

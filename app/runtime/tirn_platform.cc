@@ -10,7 +10,16 @@ namespace {
 // Shorthand for a built-in entry: all have isBuiltIn and no optional field.
 TirnPlatform builtIn(const char* id, const char* name, const char* subtitle, const char* url, const char* icon,
                      const char* accent) {
-  return TirnPlatform{id, name, subtitle, url, icon, accent, true, std::nullopt, std::nullopt, std::nullopt};
+  return TirnPlatform{.id = id,
+                      .name = name,
+                      .subtitle = subtitle,
+                      .urlString = url,
+                      .systemIcon = icon,
+                      .accentHex = accent,
+                      .isBuiltIn = true,
+                      .iconUrl = std::nullopt,
+                      .categoryOverride = std::nullopt,
+                      .isAdminDynamic = std::nullopt};
 }
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> needles) {
@@ -131,21 +140,21 @@ nlohmann::ordered_json TirnPlatform::toJson() const {
 
 std::optional<TirnPlatform> TirnPlatform::fromJson(const nlohmann::json& json) {
   if (!json.is_object()) return std::nullopt;
-  TirnPlatform platform;
-  if (!readString(json, "id", platform.id) || !readString(json, "name", platform.name) ||
-      !readString(json, "subtitle", platform.subtitle) || !readString(json, "urlString", platform.urlString) ||
-      !readString(json, "systemIcon", platform.systemIcon) || !readString(json, "accentHex", platform.accentHex)) {
+  TirnPlatform entry;
+  if (!readString(json, "id", entry.id) || !readString(json, "name", entry.name) ||
+      !readString(json, "subtitle", entry.subtitle) || !readString(json, "urlString", entry.urlString) ||
+      !readString(json, "systemIcon", entry.systemIcon) || !readString(json, "accentHex", entry.accentHex)) {
     return std::nullopt;
   }
   auto builtInMember = json.find("isBuiltIn");
   if (builtInMember == json.end() || !builtInMember->is_boolean()) return std::nullopt;
-  platform.isBuiltIn = builtInMember->get<bool>();
-  if (!readOptional(json, "iconUrl", platform.iconUrl, &nlohmann::json::is_string) ||
-      !readOptional(json, "categoryOverride", platform.categoryOverride, &nlohmann::json::is_string) ||
-      !readOptional(json, "isAdminDynamic", platform.isAdminDynamic, &nlohmann::json::is_boolean)) {
+  entry.isBuiltIn = builtInMember->get<bool>();
+  if (!readOptional(json, "iconUrl", entry.iconUrl, &nlohmann::json::is_string) ||
+      !readOptional(json, "categoryOverride", entry.categoryOverride, &nlohmann::json::is_string) ||
+      !readOptional(json, "isAdminDynamic", entry.isAdminDynamic, &nlohmann::json::is_boolean)) {
     return std::nullopt;
   }
-  return platform;
+  return entry;
 }
 
 }  // namespace tirn::runtime

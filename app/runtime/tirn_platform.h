@@ -64,5 +64,5 @@ inline constexpr const char kSearchQueryPrefix[] = "https://www.mojeek.com/searc
 
 template <>
 struct std::hash<tirn::runtime::TirnPlatform> {
-  std::size_t operator()(const tirn::runtime::TirnPlatform& platform) const noexcept;
+  std::size_t operator()(const tirn::runtime::TirnPlatform& entry) const noexcept;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/runtime/media_scripts.h"
-#include "platform/main_queue.h"
 
 namespace tirn::runtime {
 namespace {
@@ -43,12 +42,6 @@ WebViewPool::~WebViewPool() {
   }
 }
 
-WebViewPool& WebViewPool::shared() {
-  static WebViewPool* pool = new WebViewPool(platform::WebSession::shared(), platform::AudioSession::shared(),
-                                             platform::NowPlayingCenter::shared());
-  return *pool;
-}
-
 std::string WebViewPool::connectionHintPage() {
   std::string page = "<!doctype html><html><head>\n";
   page += std::string("<link rel=\"dns-prefetch\" href=\"//") + kPreconnectHosts[0] + "\">\n";
@@ -76,11 +69,12 @@ platform::WebView* WebViewPool::webView(const std::string& id) {
 void WebViewPool::store(platform::WebView* view, const std::string& id) {
   webViews_[id] = platform::WebViewPtr::retain(view);
   touch(id);
-  while (accessOrder_.size() > kCapacity) {
+  // One store adds at most one view. Of the six then pooled, at most two are
+  // media platforms and one is `id`, so a victim always exists.
+  if (accessOrder_.size() > kCapacity) {
     auto victim = std::find_if(accessOrder_.begin(), accessOrder_.end(), [&](const std::string& candidate) {
       return !isMediaPlatform(candidate) && candidate != id;
     });
-    if (victim == accessOrder_.end()) break;  // unreachable while ids are unique
     remove(std::string(*victim));
   }
 }
@@ -114,16 +108,10 @@ std::vector<platform::WebView*> WebViewPool::mediaViews() const {
   return views;
 }
 
-std::vector<platform::WebView*> WebViewPool::orderedMediaWebViews() const {
-  std::vector<platform::WebView*> views;
-  for (auto id = accessOrder_.rbegin(); id != accessOrder_.rend(); ++id) {
-    auto found = webViews_.find(*id);
-    if (found != webViews_.end()) views.push_back(found->second.get());
-  }
-  for (const auto& [id, view] : webViews_) {
-    if (std::find(accessOrder_.begin(), accessOrder_.end(), id) == accessOrder_.end()) views.push_back(view.get());
-  }
-  return views;
+platform::WebView* WebViewPool::mostRecentlyUsedView() const {
+  // accessOrder_ holds exactly the pooled ids.
+  if (accessOrder_.empty()) return nullptr;
+  return webViews_.at(accessOrder_.back()).get();
 }
 
 void WebViewPool::enterPiP(const std::string& id) {
@@ -175,8 +163,8 @@ void WebViewPool::userPlayActiveMedia() {
     target = found->second.get();
   } else if (auto music = webViews_.find(kMusicPlatformId); music != webViews_.end()) {
     target = music->second.get();
-  } else if (std::vector<platform::WebView*> ordered = orderedMediaWebViews(); !ordered.empty()) {
-    target = ordered.front();
+  } else {
+    target = mostRecentlyUsedView();
   }
   if (target) platform::runPageScript(target, media_scripts::kUserPlay);
 }
@@ -193,18 +181,15 @@ void WebViewPool::togglePlayPauseMedia() {
     if (auto found = webViews_.find(id); found != webViews_.end()) targets.push_back(found->second.get());
   }
   if (targets.empty()) {
-    std::vector<platform::WebView*> ordered = orderedMediaWebViews();
-    if (!ordered.empty()) targets.push_back(ordered.front());
+    if (platform::WebView* recent = mostRecentlyUsedView()) targets.push_back(recent);
   }
   std::weak_ptr<WebViewPool*> weak = self_;
   for (platform::WebView* view : targets) {
+    // Answers arrive on the main loop, in the order the pages give them.
     platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak](const platform::ScriptResult& result) {
       if (!result.ok || !result.string) return;
-      std::string answer = *result.string;
-      platform::postToMain([weak, answer] {
-        auto self = weak.lock();
-        if (self && *self) (*self)->applyToggleAnswer(answer);
-      });
+      auto self = weak.lock();
+      if (self && *self) (*self)->applyToggleAnswer(*result.string);
     });
   }
 }

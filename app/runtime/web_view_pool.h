@@ -10,8 +10,8 @@
 // the page bridge act on pooled pages through it by running the page
 // scripts of media_scripts.h. Script errors are ignored.
 //
-// Main thread only. The pool must outlive nothing it hands out: views are
-// returned as borrowed pointers that stay valid while they are pooled.
+// Main thread only. Views are handed out as borrowed pointers that stay
+// valid while they are pooled.
 #pragma once
 
 #include <cstddef>
@@ -52,9 +52,6 @@ class WebViewPool {
   WebViewPool(const WebViewPool&) = delete;
   WebViewPool& operator=(const WebViewPool&) = delete;
 
-  // The process-wide pool over the shared web session, made on first use
-  // and never released.
-  static WebViewPool& shared();
   // The web context and network session every view of the application uses.
   platform::WebSession& sharedProcessPool() const { return processPool_; }
 
@@ -113,7 +110,8 @@ class WebViewPool {
  private:
   void touch(const std::string& id);
   static bool isMediaPlatform(const std::string& id);
-  std::vector<platform::WebView*> orderedMediaWebViews() const;
+  // The most recently used pooled view; null when none is pooled.
+  platform::WebView* mostRecentlyUsedView() const;
   std::vector<platform::WebView*> mediaViews() const;
   void runInEveryView(const std::string& script) const;
   void applyToggleAnswer(const std::string& answer);

@@ -73,12 +73,12 @@ platform::WebViewPtr PageBridgeTest::makeBridgedView(const std::string& platform
       platform::GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   // The same scripts, world and handler name as installPageBridge, with a
   // recorder in front of the real handler.
-  runtime::WeakTavixScriptHandler handler(platformId, *pool_);
+  runtime::WeakTavixScriptHandler handler(platformId, *pool_, notifications_);
   EXPECT_TRUE(platform::registerScriptMessageReceiver(
       manager.get(), runtime::kTavixBridgeHandlerName, runtime::kPageBridgeWorldName,
-      [log = log_, handler](const std::string& body) {
-        log->push_back(body);
-        handler.didReceiveScriptMessage(body);
+      [log = log_, handler](const nlohmann::json& body) {
+        log->push_back(body.is_string() ? body.get<std::string>() : body.dump());
+        runtime::deliverPageReport(handler, body);
       }));
   platform::addDocumentStartScript(manager.get(), runtime::pageBootstrapScript(), platform::ScriptFrames::kAll);
   platform::addDocumentStartScript(manager.get(), runtime::pageBridgeReporterScript(),

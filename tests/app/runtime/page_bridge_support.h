@@ -3,7 +3,8 @@
 // test session's proxy points at the server), and web views that carry the
 // bootstrap script and the reporter exactly as the application installs
 // them. Every message that reaches the "tavixBridge" handler is recorded
-// and handed on to a real WeakTavixScriptHandler acting on a test pool.
+// and handed on, by the application's own path, to a real
+// WeakTavixScriptHandler acting on a test pool and notification center.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "app/runtime/web_view_pool.h"
 #include "platform/audio_session.h"
+#include "platform/notification_center.h"
 #include "platform/now_playing.h"
 #include "tests/platform/web_view_support.h"
 
@@ -35,7 +37,8 @@ class PageBridgeTest : public WebViewTest {
   // Loads `url` (on a fixture host) and waits until it has loaded.
   platform::WebViewPtr openPage(const std::string& platformId, const std::string& url);
 
-  // Message bodies as JSON text, in arrival order.
+  // Message bodies as JSON text (the text the bootstrap wrote), in arrival
+  // order.
   const std::vector<std::string>& messages() const { return messages_; }
   void clearMessages() { messages_.clear(); }
   // Waits until a message equal to `json` (as a JSON value) has arrived
@@ -49,8 +52,10 @@ class PageBridgeTest : public WebViewTest {
 
   runtime::WebViewPool& pool() { return *pool_; }
   platform::NowPlayingCenter& nowPlaying() { return nowPlaying_; }
+  platform::NotificationCenter& notifications() { return notifications_; }
 
  private:
+  platform::NotificationCenter notifications_;
   platform::AudioSession audioSession_;
   platform::NowPlayingCenter nowPlaying_;
   std::unique_ptr<runtime::WebViewPool> pool_;

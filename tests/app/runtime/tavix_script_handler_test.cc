@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/runtime/page_bridge.h"
 #include "platform/notification_center.h"
 #include "tests/app/runtime/page_bridge_support.h"
@@ -15,6 +17,23 @@ using testing::loadAndWait;
 using testing::readFile;
 using testing::runUntil;
 
+// A body as the page bridge hands it on: parsed from the page's text.
+nlohmann::json parsed(const std::string& text) {
+  return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
+
+// The text of a page script as the build joins it: the files its list
+// names, in order.
+std::string joinedScript(const std::string& listName) {
+  const std::string dir = std::string(TIRN_SOURCE_DIR) + "/app/runtime/page_script/";
+  std::istringstream names(readFile(dir + listName).value_or(""));
+  std::string joined;
+  for (std::string name; std::getline(names, name);) {
+    if (!name.empty()) joined += readFile(dir + name).value_or("<missing " + name + ">");
+  }
+  return joined;
+}
+
 class TavixScriptHandlerTest : public testing::PageBridgeTest {
  protected:
   std::optional<double> rate() {
@@ -25,10 +44,10 @@ class TavixScriptHandlerTest : public testing::PageBridgeTest {
 
 TEST_F(TavixScriptHandlerTest, MinimizePostsTheNotificationOnTheNextTurn) {
   std::vector<std::string> objects;
-  platform::Subscription subscription = platform::NotificationCenter::defaultCenter().observe(
+  platform::Subscription subscription = notifications().observe(
       kTavixMinimizeMediaNotification, [&](const std::string& object) { objects.push_back(object); });
-  WeakTavixScriptHandler handler("youtube", pool());
-  handler.didReceiveScriptMessage(R"("minimize")");
+  WeakTavixScriptHandler handler("youtube", pool(), notifications());
+  handler.didReceiveScriptMessage(parsed(R"("minimize")"));
   EXPECT_TRUE(objects.empty()) << "posted before the main loop turned";
   drainMainContext();
   EXPECT_EQ(objects, std::vector<std::string>{"youtube"});
@@ -36,34 +55,34 @@ TEST_F(TavixScriptHandlerTest, MinimizePostsTheNotificationOnTheNextTurn) {
 }
 
 TEST_F(TavixScriptHandlerTest, MediaStateDrivesThePoolFlagsAndTheRate) {
-  WeakTavixScriptHandler handler("youtube", pool());
+  WeakTavixScriptHandler handler("youtube", pool(), notifications());
   pool().setUserManuallyPaused(true);
   pool().setSystemInterrupted(true);
-  handler.didReceiveScriptMessage(R"({"playing":true,"userAction":false})");
+  handler.didReceiveScriptMessage(parsed(R"({"playing":true,"userAction":false})"));
   drainMainContext();
   EXPECT_FALSE(pool().isUserManuallyPaused());
   EXPECT_FALSE(pool().isSystemInterrupted());
   EXPECT_EQ(rate(), 1.0);
 
   // A pause the page did on its own (userAction false) is no user pause.
-  handler.didReceiveScriptMessage(R"({"playing":false,"userAction":false})");
+  handler.didReceiveScriptMessage(parsed(R"({"playing":false,"userAction":false})"));
   drainMainContext();
   EXPECT_FALSE(pool().isUserManuallyPaused());
   EXPECT_EQ(rate(), 0.0);
 
   // "userAction" missing counts as false.
-  handler.didReceiveScriptMessage(R"({"playing":false})");
+  handler.didReceiveScriptMessage(parsed(R"({"playing":false})"));
   drainMainContext();
   EXPECT_FALSE(pool().isUserManuallyPaused());
 
-  handler.didReceiveScriptMessage(R"({"playing":false,"userAction":true})");
+  handler.didReceiveScriptMessage(parsed(R"({"playing":false,"userAction":true})"));
   drainMainContext();
   EXPECT_TRUE(pool().isUserManuallyPaused());
 
   // During an interruption a user-action pause does not become a user pause.
   pool().setUserManuallyPaused(false);
   pool().setSystemInterrupted(true);
-  handler.didReceiveScriptMessage(R"({"playing":false,"userAction":true})");
+  handler.didReceiveScriptMessage(parsed(R"({"playing":false,"userAction":true})"));
   drainMainContext();
   EXPECT_FALSE(pool().isUserManuallyPaused());
   EXPECT_TRUE(pool().isSystemInterrupted());
@@ -71,9 +90,9 @@ TEST_F(TavixScriptHandlerTest, MediaStateDrivesThePoolFlagsAndTheRate) {
 
 TEST_F(TavixScriptHandlerTest, IgnoresEverythingElse) {
   int posted = 0;
-  platform::Subscription subscription = platform::NotificationCenter::defaultCenter().observe(
+  platform::Subscription subscription = notifications().observe(
       kTavixMinimizeMediaNotification, [&](const std::string&) { ++posted; });
-  WeakTavixScriptHandler handler("youtube", pool());
+  WeakTavixScriptHandler handler("youtube", pool(), notifications());
   pool().setUserManuallyPaused(true);
   pool().setSystemInterrupted(true);
   const struct {
@@ -93,7 +112,7 @@ TEST_F(TavixScriptHandlerTest, IgnoresEverythingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    handler.didReceiveScriptMessage(c.body);
+    handler.didReceiveScriptMessage(parsed(c.body));
     drainMainContext();
     EXPECT_EQ(posted, 0);
     EXPECT_TRUE(pool().isUserManuallyPaused());
@@ -103,9 +122,8 @@ TEST_F(TavixScriptHandlerTest, IgnoresEverythingElse) {
 }
 
 TEST_F(TavixScriptHandlerTest, ScriptsAreEmbeddedUnchanged) {
-  const std::string dir = std::string(TIRN_SOURCE_DIR) + "/app/runtime/";
-  EXPECT_EQ(readFile(dir + "page_bootstrap.js"), std::string(pageBootstrapScript()));
-  EXPECT_EQ(readFile(dir + "page_bridge_reporter.js"), std::string(pageBridgeReporterScript()));
+  EXPECT_EQ(joinedScript("bootstrap.parts"), std::string(pageBootstrapScript()));
+  EXPECT_EQ(joinedScript("reporter.parts"), std::string(pageBridgeReporterScript()));
 }
 
 // The whole path as the application installs it: page, reporter world,
@@ -114,8 +132,9 @@ TEST_F(TavixScriptHandlerTest, InstalledBridgeCarriesPageMessagesToThePool) {
   serveSite("m.youtube.com", "/watch", "youtube/watch.html");
   platform::GObjectPtr<WebKitUserContentManager> manager =
       platform::GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  ASSERT_TRUE(installPageBridge(manager.get(), "youtube", pool()));
-  EXPECT_FALSE(installPageBridge(manager.get(), "youtube", pool())) << "a second bridge on one manager";
+  ASSERT_TRUE(installPageBridge(manager.get(), WeakTavixScriptHandler("youtube", pool(), notifications())));
+  EXPECT_FALSE(installPageBridge(manager.get(), WeakTavixScriptHandler("youtube", pool(), notifications())))
+      << "a second bridge on one manager";
   platform::WebViewOptions options;
   options.userContentManager = manager.get();
   platform::WebViewPtr view = platform::createWebView(session(), options);
@@ -131,7 +150,7 @@ TEST_F(TavixScriptHandlerTest, InstalledBridgeCarriesPageMessagesToThePool) {
   EXPECT_FALSE(pool().isUserManuallyPaused());
 
   std::vector<std::string> objects;
-  platform::Subscription subscription = platform::NotificationCenter::defaultCenter().observe(
+  platform::Subscription subscription = notifications().observe(
       kTavixMinimizeMediaNotification, [&](const std::string& object) { objects.push_back(object); });
   evaluate(view.get(), "document.getElementById('__tirn_mini_btn__').click()");
   ASSERT_TRUE(runUntil([&] { return !objects.empty(); }));

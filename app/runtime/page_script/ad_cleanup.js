@@ -1,393 +1,3 @@
-// Tirn page bootstrap. Added at document start to every frame of every
-// platform view, in the page's own script world. It keeps media playing in
-// the background while honouring real pauses, reports media state and the
-// minimize gesture to the application, and cleans advertising and
-// open-the-app prompts out of the pages.
-//
-// Reports never go through a handler that page scripts can reach: in the top
-// frame this script and the page bridge reporter (page_bridge_reporter.js,
-// which runs in an isolated script world) meet once, before any page script
-// runs, over a detached element that only the two of them hold. Frames below
-// the top have no reporter, so nothing they do reaches the application.
-(function () {
-  'use strict';
-
-  // ---- Frame guard --------------------------------------------------------
-  if (window.__tirnBootstrapped) return;
-  window.__tirnBootstrapped = true;
-
-  // Natives taken before any page script can replace them.
-  var reflectApply = Reflect.apply;
-  var nativeParse = JSON.parse;
-  var nativeStringify = JSON.stringify;
-  var nativeJSON = JSON;
-  var NativeEvent = window.Event;
-  var NativeURL = window.URL;
-  var nativeSetAttribute = Element.prototype.setAttribute;
-  var nativeDispatchEvent = EventTarget.prototype.dispatchEvent;
-  var nativeSetTimeout = window.setTimeout.bind(window);
-  var realHiddenGetter = null;
-  try {
-    var hiddenDescriptor = Object.getOwnPropertyDescriptor(Document.prototype, 'hidden');
-    realHiddenGetter = hiddenDescriptor && hiddenDescriptor.get;
-  } catch (_) {}
-
-  // ---- Channel to the page bridge reporter (top frame only) ---------------
-  var PORT_TAG = 'tirn-page-port';
-  var PORT_EVENT = 'tirn-page-report';
-  var PORT_ATTRIBUTE = 'data-message';
-  var port = null;
-  var portClaimed = false;
-  try {
-    if (window.top === window && document.documentElement) {
-      var root0 = document.documentElement;
-      for (var child = root0.firstElementChild; child; child = child.nextElementSibling) {
-        if (child.localName === PORT_TAG) { port = child; break; }
-      }
-      if (port) {
-        port.remove();
-        portClaimed = true;
-      } else {
-        port = document.createElement(PORT_TAG);
-        root0.appendChild(port);
-      }
-    }
-  } catch (_) { port = null; }
-
-  function postToApp(message) {
-    if (!port) return;
-    try {
-      reflectApply(nativeSetAttribute, port, [PORT_ATTRIBUTE, reflectApply(nativeStringify, nativeJSON, [message])]);
-      reflectApply(nativeDispatchEvent, port, [new NativeEvent(PORT_EVENT)]);
-    } catch (_) {}
-  }
-
-  function releaseUnclaimedPort() {
-    // The reporter takes the port out of the document when it runs; one still
-    // in the document at content load means there is no reporter.
-    if (port && !portClaimed && port.parentNode) {
-      try { port.remove(); } catch (_) {}
-      port = null;
-    }
-  }
-
-  // ---- Site tests ---------------------------------------------------------
-  var loc = window.location || {};
-  var host = '';
-  var path = '';
-  try { host = String(loc.hostname || '').toLowerCase(); } catch (_) {}
-  try { path = String(loc.pathname || ''); } catch (_) {}
-
-  // A fragment matches at a label boundary, so "x.com" is X but not a
-  // host that merely ends in those letters ("box.com").
-  function hostHasIn(hostName, fragment) {
-    return ('.' + hostName).indexOf('.' + fragment) !== -1;
-  }
-  function hostHas(fragment) { return hostHasIn(host, fragment); }
-  function anyHost(fragments) {
-    for (var i = 0; i < fragments.length; i++) if (hostHas(fragments[i])) return true;
-    return false;
-  }
-
-  var isTelegram = hostHas('telegram.org');
-  var isSignInHost = anyHost(['accounts.google.', 'myaccount.google.', 'accounts.youtube.', 'appleid.apple.']);
-  var isMetaSignInHost = hostHas('accountscenter.meta.');
-  var isInstagram = hostHas('instagram.com');
-  var isFacebook = hostHas('facebook.com');
-  var isX = anyHost(['x.com', 'twitter.com']);
-  var isReddit = hostHas('reddit.com');
-  var isSocialHost = isMetaSignInHost || isInstagram || isFacebook || isX || isReddit;
-  var SIGN_IN_PATHS = ['/accounts', '/login', '/signup', '/emailsignup', '/oauth', '/dialog/oauth', '/challenge',
-    '/checkpoint', '/two_factor', '/device-based', '/recover', '/i/flow', '/consent', '/register'];
-  var isSignInPath = false;
-  for (var sp = 0; sp < SIGN_IN_PATHS.length; sp++) {
-    if (path.indexOf(SIGN_IN_PATHS[sp]) !== -1) { isSignInPath = true; break; }
-  }
-
-  // ---- Sign-in bail-out ---------------------------------------------------
-  if (isSignInHost || isTelegram || isMetaSignInHost || (isSocialHost && isSignInPath)) {
-    // Leave no trace: the port goes back out of the document too.
-    if (port && !portClaimed) { try { port.remove(); } catch (_) {} }
-    return;
-  }
-
-  var isYouTube = hostHas('youtube.com');
-  var isSpotify = hostHas('spotify.com');
-  var isMediaSite = isYouTube || isSpotify ||
-    anyHost(['mxplayer.in', 'primevideo.com', 'hotstar.com', 'sonyliv.com', 'zee5.com']);
-  var isSocialSite = isTelegram || isInstagram || isFacebook || isX || isReddit;
-
-  // ---- Media source -------------------------------------------------------
-  if (isMediaSite) {
-    try {
-      if (!window.MediaSource && window.ManagedMediaSource) window.MediaSource = window.ManagedMediaSource;
-    } catch (_) {}
-  }
-
-  // ---- Desktop signals ----------------------------------------------------
-  try {
-    if (String(navigator.userAgent || '').indexOf('Macintosh') !== -1) {
-      Object.defineProperty(navigator, 'platform', { configurable: true, get: function () { return 'MacIntel'; } });
-      Object.defineProperty(navigator, 'maxTouchPoints', { configurable: true, get: function () { return 0; } });
-    }
-  } catch (_) {}
-
-  // ---- Quality reset ------------------------------------------------------
-  if (isYouTube) {
-    try {
-      var storedQuality = window.localStorage.getItem('yt-player-quality');
-      if (storedQuality && storedQuality.indexOf('"quality":720,"previousQuality":480') !== -1) {
-        window.localStorage.removeItem('yt-player-quality');
-      }
-    } catch (_) {}
-  }
-
-  // ---- Globals and tap tracking -------------------------------------------
-  function initGlobal(name, value) {
-    if (typeof window[name] === 'undefined') window[name] = value;
-  }
-  initGlobal('__tirnBg', false);
-  initGlobal('__tirnManualPaused', false);
-  initGlobal('__tirnCallPaused', false);
-  initGlobal('__tirnAllowBgResumeUntil', 0);
-  initGlobal('__tirnLastTapAt', 0);
-  if (!window.__tirnTapTracked) {
-    window.__tirnTapTracked = true;
-    ['touchstart', 'mousedown', 'keydown'].forEach(function (type) {
-      document.addEventListener(type, function (event) {
-        // A tap the page fakes is no user's tap.
-        if (event.isTrusted) window.__tirnLastTapAt = Date.now();
-      }, { capture: true, passive: true });
-    });
-  }
-
-  function now() { return Date.now(); }
-  function tapWithin(ms) { return now() - (Number(window.__tirnLastTapAt) || 0) < ms; }
-  function pauseMarked() { return !!(window.__tirnManualPaused || window.__tirnCallPaused); }
-  function allMedia() {
-    try { return Array.prototype.slice.call(document.querySelectorAll('video,audio')); } catch (_) { return []; }
-  }
-  function isMedia(node) {
-    return !!node && (node.localName === 'video' || node.localName === 'audio');
-  }
-  function safePlay(media) {
-    try {
-      var promise = media.play();
-      if (promise && typeof promise.catch === 'function') promise.catch(function () {});
-    } catch (_) {}
-  }
-  function safePause(media) {
-    try { media.pause(); } catch (_) {}
-  }
-  function markUserPause() {
-    window.__tirnManualPaused = true;
-    allMedia().forEach(function (m) { m.__tirnShouldPlay = false; });
-  }
-  function clearPauseMarks() {
-    window.__tirnManualPaused = false;
-    window.__tirnCallPaused = false;
-  }
-  function documentReallyHidden() {
-    try { if (realHiddenGetter) return !!reflectApply(realHiddenGetter, document, []); } catch (_) {}
-    return !!document.hidden;
-  }
-
-  // ---- Media session ------------------------------------------------------
-  try {
-    var session = navigator.mediaSession;
-    if (session && typeof session.setActionHandler === 'function' && !session.__tirnWrapped) {
-      var pageSetActionHandler = session.setActionHandler;
-      session.setActionHandler = function (action, handler) {
-        var wrapped = handler;
-        if (typeof handler === 'function') {
-          if (action === 'pause' || action === 'stop') {
-            wrapped = function () { markUserPause(); return handler.apply(this, arguments); };
-          } else if (action === 'play') {
-            wrapped = function () { clearPauseMarks(); return handler.apply(this, arguments); };
-          }
-        }
-        return pageSetActionHandler.call(this, action, wrapped);
-      };
-      session.__tirnWrapped = true;
-    }
-  } catch (_) {}
-
-  var PIP_CLASS = '__tirn_pip_active__';
-
-  window.__tirnSetPipClass = function (enable) {
-    var root = document.documentElement;
-    if (!root) return;
-    var before = root.classList.contains(PIP_CLASS);
-    if (enable) root.classList.add(PIP_CLASS); else root.classList.remove(PIP_CLASS);
-    if (before !== root.classList.contains(PIP_CLASS)) {
-      try { window.dispatchEvent(new NativeEvent('resize')); } catch (_) {}
-    }
-  };
-
-  window.__tirnSystemPause = function (byCall) {
-    if (byCall) window.__tirnCallPaused = true; else markUserPause();
-    window.__tirnAllowBgResumeUntil = 0;
-    allMedia().forEach(function (m) {
-      m.__tirnSystemPausingNow = true;
-      nativeSetTimeout(function () { m.__tirnSystemPausingNow = false; }, 150);
-      if (!m.paused) safePause(m);
-    });
-  };
-
-  window.__tirnUserPlay = function () {
-    clearPauseMarks();
-    var first = document.querySelector('video,audio');
-    if (!first) return;
-    first.__tirnShouldPlay = true;
-    if (first.paused && !first.ended) safePlay(first);
-  };
-
-  // ---- Background visibility (media sites) --------------------------------
-  if (isMediaSite) {
-    try {
-      var visibleGetters = { hidden: false, webkitHidden: false, visibilityState: 'visible', webkitVisibilityState: 'visible' };
-      Object.keys(visibleGetters).forEach(function (name) {
-        var value = visibleGetters[name];
-        try {
-          Object.defineProperty(document, name, { configurable: true, get: function () { return value; } });
-        } catch (_) {}
-      });
-      var swallow = function (event) { event.stopImmediatePropagation(); };
-      ['visibilitychange', 'webkitvisibilitychange'].forEach(function (type) {
-        // The window sees a document event before the document's own capture
-        // listeners do, so both hold the event back.
-        window.addEventListener(type, swallow, true);
-        document.addEventListener(type, swallow, true);
-      });
-      document.hasFocus = function () { return true; };
-    } catch (_) {}
-  }
-
-  // ---- Media guard --------------------------------------------------------
-  function anotherPlaying(media) {
-    return allMedia().some(function (other) {
-      return other !== media && !other.paused && !other.ended && other.readyState >= 2;
-    });
-  }
-
-  function attachMediaGuard(media) {
-    if (!isMedia(media) || media.__tirnGuarded) return;
-    media.__tirnGuarded = true;
-    if (!isSpotify) {
-      try { media.disableRemotePlayback = true; } catch (_) {}
-    }
-    media.__tirnShouldPlay = !media.paused;
-    media.__tirnRetryCount = 0;
-
-    // Events the page dispatches itself are not media state; only the
-    // engine's own events count.
-    media.addEventListener('playing', function (event) {
-      // A "playing" queued together with a "play" that was paused again at
-      // once (a play during a call pause) arrives with the element paused:
-      // nothing plays, so nothing is reported.
-      if (!event.isTrusted || media.paused) return;
-      media.__tirnShouldPlay = true;
-      media.__tirnRetryCount = 0;
-      if (!media.__tirnSystemPausingNow && (!window.__tirnBg || tapWithin(3500))) clearPauseMarks();
-      if (!media.muted) postToApp({ playing: true, userAction: true });
-    }, true);
-
-    media.addEventListener('play', function (event) {
-      if (!event.isTrusted) return;
-      var recentTap = !window.__tirnBg && tapWithin(3500);
-      if (window.__tirnCallPaused) {
-        if (!recentTap) { safePause(media); return; }
-        clearPauseMarks();
-      } else if (recentTap) {
-        window.__tirnManualPaused = false;
-      }
-      media.__tirnShouldPlay = true;
-    }, true);
-
-    media.addEventListener('ended', function (event) {
-      if (!event.isTrusted) return;
-      var stillWanted = function () { return window.__tirnBg && media.__tirnShouldPlay && !pauseMarked(); };
-      if (!stillWanted()) return;
-      nativeSetTimeout(function () {
-        if (stillWanted() && media.paused && !media.ended) safePlay(media);
-      }, 400);
-    }, true);
-
-    media.addEventListener('pause', function (event) {
-      if (!event.isTrusted || media.ended) return;
-      var callPause = !!window.__tirnCallPaused;
-      if (media.__tirnSystemPausingNow || pauseMarked()) {
-        if (!callPause) media.__tirnShouldPlay = false;
-        if (!anotherPlaying(media)) postToApp({ playing: false, userAction: !callPause });
-        return;
-      }
-      if (anotherPlaying(media) || media.muted) {
-        media.__tirnShouldPlay = false;
-        return;
-      }
-      if (tapWithin(1200) && !documentReallyHidden()) {
-        media.__tirnShouldPlay = false;
-        window.__tirnManualPaused = true;
-        postToApp({ playing: false, userAction: true });
-        return;
-      }
-      if (window.__tirnBg && now() < (Number(window.__tirnAllowBgResumeUntil) || 0) &&
-          media.__tirnShouldPlay && (media.__tirnRetryCount || 0) < 3) {
-        media.__tirnRetryCount = (media.__tirnRetryCount || 0) + 1;
-        nativeSetTimeout(function () {
-          if (window.__tirnBg && !pauseMarked() && media.__tirnShouldPlay && !media.ended && media.paused) safePlay(media);
-        }, 40);
-        return;
-      }
-      media.__tirnShouldPlay = false;
-      postToApp({ playing: false, userAction: false });
-    }, true);
-  }
-
-  document.addEventListener('play', function (event) {
-    var target = event.target;
-    if (!event.isTrusted || !isMedia(target)) return;
-    attachMediaGuard(target);
-    target.__tirnShouldPlay = true;
-  }, true);
-
-  window.__tirnEnterPiP = function () {
-    try {
-      var videos = Array.prototype.slice.call(document.querySelectorAll('video'));
-      var video = null;
-      for (var i = 0; i < videos.length; i++) {
-        if (videos[i].currentSrc && videos[i].readyState >= 1) { video = videos[i]; break; }
-      }
-      if (!video) video = videos[0];
-      if (!video) return false;
-      clearPauseMarks();
-      video.__tirnShouldPlay = true;
-      if (video.paused && !video.ended) safePlay(video);
-      if (typeof video.webkitSupportsPresentationMode === 'function' &&
-          video.webkitSupportsPresentationMode('picture-in-picture') &&
-          typeof video.webkitSetPresentationMode === 'function') {
-        video.webkitSetPresentationMode('picture-in-picture');
-        return true;
-      }
-      if (typeof video.requestPictureInPicture === 'function') {
-        var request = video.requestPictureInPicture();
-        if (request && typeof request.catch === 'function') request.catch(function () {});
-        return true;
-      }
-      return false;
-    } catch (_) {
-      return false;
-    }
-  };
-
-  window.__tirnResumeIfPlaying = function (forceBg) {
-    if (pauseMarked()) return;
-    allMedia().forEach(function (m) {
-      attachMediaGuard(m);
-      if (m.__tirnShouldPlay && m.paused && !m.ended) safePlay(m);
-    });
-  };
-
   // ==== Advertising cleanup ================================================
 
   function onContentLoaded(callback) {
@@ -605,57 +215,14 @@
   function isSocialFeed(address) { return containsAny(address, SOCIAL_FEED_FRAGMENTS); }
 
   function installSocialInterception() {
-    try {
-      var pageBeacon = navigator.sendBeacon;
-      if (typeof pageBeacon === 'function') {
-        navigator.sendBeacon = function (address) {
-          if (isSocialBeacon(addressOf(address))) return true;
-          return pageBeacon.apply(navigator, arguments);
-        };
-      }
-    } catch (_) {}
-    try {
-      JSON.parse = function (text) {
-        var result = nativeParse.apply(nativeJSON, arguments);
-        try { if (typeof text === 'string' && containsAny(text, SOCIAL_MARKERS)) stripSocialAdsJson(result, 0); } catch (_) {}
-        return result;
-      };
-    } catch (_) {}
-    try {
-      var pageFetch = window.fetch;
-      if (typeof pageFetch === 'function') {
-        window.fetch = function (input) {
-          if (isSocialBeacon(addressOf(input))) return Promise.resolve(jsonResponse('{"status":"ok"}'));
-          return pageFetch.apply(window, arguments);
-        };
-      }
-    } catch (_) {}
-    try {
-      var pageJson = Response.prototype.json;
-      var pageText = Response.prototype.text;
-      Response.prototype.json = function () {
-        var address = '';
-        try { address = String(this.url || ''); } catch (_) {}
-        return pageJson.apply(this, arguments).then(function (result) {
-          try { if (isObject(result) && (!address || isSocialFeed(address))) stripSocialAdsJson(result, 0); } catch (_) {}
-          return result;
-        });
-      };
-      Response.prototype.text = function () {
-        var address = '';
-        try { address = String(this.url || ''); } catch (_) {}
-        var pending = pageText.apply(this, arguments);
-        if (!isSocialFeed(address)) return pending;
-        return pending.then(function (text) {
-          if (typeof text !== 'string' || !containsAny(text, SOCIAL_MARKERS)) return text;
-          try {
-            return reflectApply(nativeStringify, nativeJSON, [stripSocialAdsJson(reflectApply(nativeParse, nativeJSON, [text]), 0)]);
-          } catch (_) {
-            return text;
-          }
-        });
-      };
-    } catch (_) {}
+    interceptPageData({
+      isBlocked: isSocialBeacon,
+      blockedBody: '{"status":"ok"}',
+      markers: SOCIAL_MARKERS,
+      strip: function (value) { return stripSocialAdsJson(value, 0); },
+      isData: isSocialFeed,
+      stripsJsonFrom: function (address) { return !address || isSocialFeed(address); }
+    });
   }
 
   // ---- Video-platform advertising data (YouTube) --------------------------
@@ -690,8 +257,7 @@
       } else if (key === 'player_response' && typeof member === 'string' &&
                  (member.indexOf('adPlacements') !== -1 || member.indexOf('adSlots') !== -1)) {
         try {
-          value[key] = reflectApply(nativeStringify, nativeJSON,
-            [stripAdKeys(reflectApply(nativeParse, nativeJSON, [member]), depth + 1)]);
+          value[key] = restrippedText(member, function (parsed) { return stripAdKeys(parsed, depth + 1); });
         } catch (_) {}
       }
     }
@@ -727,15 +293,14 @@
   }
 
   function installYouTubeInterception() {
-    try {
-      var pageBeacon = navigator.sendBeacon;
-      if (typeof pageBeacon === 'function') {
-        navigator.sendBeacon = function (address) {
-          if (isYouTubeAd(addressOf(address))) return true;
-          return pageBeacon.apply(navigator, arguments);
-        };
-      }
-    } catch (_) {}
+    interceptPageData({
+      isBlocked: isYouTubeAd,
+      blockedBody: '{}',
+      markers: YT_MARKERS,
+      strip: function (value) { return stripAdKeys(value, 0); },
+      isData: isYouTubeData,
+      stripsJsonFrom: function () { return true; }
+    });
 
     ['ytInitialPlayerResponse', 'ytInitialData'].forEach(function (name) {
       try {
@@ -753,96 +318,50 @@
       } catch (_) {}
     });
 
-    try {
-      JSON.parse = function (text) {
-        var result = nativeParse.apply(nativeJSON, arguments);
-        try { if (typeof text === 'string' && containsAny(text, YT_MARKERS)) stripAdKeys(result, 0); } catch (_) {}
-        return result;
-      };
-    } catch (_) {}
-
-    try {
-      var pageFetch = window.fetch;
-      if (typeof pageFetch === 'function') {
-        window.fetch = function (input) {
-          if (isYouTubeAd(addressOf(input))) return Promise.resolve(jsonResponse('{}'));
-          return pageFetch.apply(window, arguments);
-        };
-      }
-    } catch (_) {}
-
-    try {
-      var requestPrototype = window.XMLHttpRequest && window.XMLHttpRequest.prototype;
-      if (requestPrototype) {
-        var pageOpen = requestPrototype.open;
-        var pageSend = requestPrototype.send;
-        requestPrototype.open = function (method, address) {
-          var request = this;
-          try {
-            forgetReported(request);
-            request.__tirnUrl = String(address);
-            // Listening from the open call puts this listener ahead of the
-            // handlers most pages set between open and send.
-            if (isYouTubeData(request.__tirnUrl) && !request.__tirnStripping) {
-              request.__tirnStripping = true;
-              request.addEventListener('readystatechange', function () {
-                if (request.readyState !== 4 || !isYouTubeData(String(request.__tirnUrl || ''))) return;
-                try {
-                  var type = request.responseType;
-                  if (type !== '' && type !== 'text') return;
-                  var text = request.responseText;
-                  if (typeof text !== 'string' || !containsAny(text, YT_XHR_MARKERS)) return;
-                  var stripped = reflectApply(nativeStringify, nativeJSON,
-                    [stripAdKeys(reflectApply(nativeParse, nativeJSON, [text]), 0)]);
-                  reportAs(request, { responseText: stripped, response: stripped });
-                } catch (_) {}
-              });
-            }
-          } catch (_) {}
-          return pageOpen.apply(this, arguments);
-        };
-        requestPrototype.send = function () {
-          var request = this;
-          var address = '';
-          try { address = String(request.__tirnUrl || ''); } catch (_) {}
-          if (isYouTubeAd(address)) {
-            reportAs(request, { readyState: 4, status: 200, statusText: 'OK', responseText: '{}', response: '{}' });
-            nativeSetTimeout(function () {
-              ['readystatechange', 'load', 'loadend'].forEach(function (type) {
-                try { request.dispatchEvent(new NativeEvent(type)); } catch (_) {}
-              });
-            }, 0);
-            return;
+    var requestPrototype = window.XMLHttpRequest && window.XMLHttpRequest.prototype;
+    wrapFunction(requestPrototype, 'open', function (pageOpen) {
+      return function (method, address) {
+        var request = this;
+        try {
+          forgetReported(request);
+          request.__tirnUrl = String(address);
+          // Listening from the open call puts this listener ahead of the
+          // handlers most pages set between open and send.
+          if (isYouTubeData(request.__tirnUrl) && !request.__tirnStripping) {
+            request.__tirnStripping = true;
+            request.addEventListener('readystatechange', function () {
+              if (request.readyState !== 4 || !isYouTubeData(String(request.__tirnUrl || ''))) return;
+              try {
+                var type = request.responseType;
+                if (type !== '' && type !== 'text') return;
+                var text = request.responseText;
+                if (typeof text !== 'string' || !containsAny(text, YT_XHR_MARKERS)) return;
+                var stripped = restrippedText(text, function (value) { return stripAdKeys(value, 0); });
+                reportAs(request, { responseText: stripped, response: stripped });
+              } catch (_) {}
+            });
           }
-          return pageSend.apply(this, arguments);
-        };
-      }
-    } catch (_) {}
-
-    try {
-      var pageJson = Response.prototype.json;
-      var pageText = Response.prototype.text;
-      Response.prototype.json = function () {
-        return pageJson.apply(this, arguments).then(function (result) {
-          try { if (isObject(result)) stripAdKeys(result, 0); } catch (_) {}
-          return result;
-        });
+        } catch (_) {}
+        return pageOpen.apply(this, arguments);
       };
-      Response.prototype.text = function () {
+    });
+    wrapFunction(requestPrototype, 'send', function (pageSend) {
+      return function () {
+        var request = this;
         var address = '';
-        try { address = String(this.url || ''); } catch (_) {}
-        var pending = pageText.apply(this, arguments);
-        if (!isYouTubeData(address)) return pending;
-        return pending.then(function (text) {
-          if (typeof text !== 'string' || !containsAny(text, YT_MARKERS)) return text;
-          try {
-            return reflectApply(nativeStringify, nativeJSON, [stripAdKeys(reflectApply(nativeParse, nativeJSON, [text]), 0)]);
-          } catch (_) {
-            return text;
-          }
-        });
+        try { address = String(request.__tirnUrl || ''); } catch (_) {}
+        if (isYouTubeAd(address)) {
+          reportAs(request, { readyState: 4, status: 200, statusText: 'OK', responseText: '{}', response: '{}' });
+          nativeSetTimeout(function () {
+            ['readystatechange', 'load', 'loadend'].forEach(function (type) {
+              try { request.dispatchEvent(new NativeEvent(type)); } catch (_) {}
+            });
+          }, 0);
+          return;
+        }
+        return pageSend.apply(this, arguments);
       };
-    } catch (_) {}
+    });
   }
 
   if (isInstagram || isFacebook || isX) installSocialInterception();
@@ -1170,4 +689,3 @@
       window.addEventListener('scroll', scheduleClean, { passive: true });
     }
   }
-})();

@@ -1,0 +1,43 @@
+#include "app/tirn_app.h"
+
+#include <chrono>
+
+#include "app/tirn_app_services.h"
+#include "platform/main_queue.h"
+
+namespace tirn {
+
+TirnApp::Services::Services(GtkApplication* application, runtime::AppDeepLinkRouter& router)
+    : application(application), router(router) {}
+
+TirnApp::TirnApp(TirnAppOptions options) : application_(router_, options.applicationId) {
+  application_.onStartup = [this](GtkApplication* application) { startUp(application); };
+  application_.onActivate = [this](GtkApplication* application) { activate(application); };
+}
+
+TirnApp::~TirnApp() = default;
+
+int TirnApp::run(int argc, char** argv) { return application_.run(argc, argv); }
+
+void TirnApp::startUp(GtkApplication* application) {
+  services_ = std::make_unique<Services>(application, router_);
+  Services& services = *services_;
+  // The window first: a link handed over with the start opens its platform
+  // in it (the launcher shows views only once a window takes them).
+  services.window = std::make_unique<runtime::LauncherWindow>(application, services.store, services.launcher);
+  // The warm-up view starts the web process shortly after the window, so
+  // the first platform opens without waiting for it.
+  services.prewarm = platform::postToMainAfter(std::chrono::milliseconds(50),
+                                               [&pool = services.pool] { pool.prewarmProcessIfNeeded(); });
+}
+
+void TirnApp::activate(GtkApplication* application) {
+  Services& services = *services_;
+  // A closed window is gone for good; a later activation makes a new one.
+  if (!services.window->window()) {
+    services.window = std::make_unique<runtime::LauncherWindow>(application, services.store, services.launcher);
+  }
+  services.window->present();
+}
+
+}  // namespace tirn

@@ -1,0 +1,53 @@
+// TirnApp: the composition root. It makes the one instance of every shared
+// service (user defaults, notification center, web session, audio session,
+// now-playing center, deep-link router, web view pool, ...) and hands each
+// to the classes that need it by reference; nothing below this file makes
+// or looks up a process-wide instance of its own.
+//
+// The router exists from the start, since links are routed as soon as the
+// application runs; everything else is made when the primary instance
+// starts up (a second start only hands its links over and ends).
+//
+// Adding a service: a member of TirnApp::Services in tirn_app.cc, placed
+// after what it needs, initialised from those members.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/runtime/deep_link_router.h"
+#include "app/runtime/tirn_application.h"
+
+namespace tirn {
+
+struct TirnAppOptions {
+  std::string applicationId = runtime::kApplicationId;
+};
+
+class TirnApp {
+ public:
+  explicit TirnApp(TirnAppOptions options = {});
+  ~TirnApp();
+  TirnApp(const TirnApp&) = delete;
+  TirnApp& operator=(const TirnApp&) = delete;
+
+  // Runs the application until its last window closes; the exit status.
+  int run(int argc, char** argv);
+
+  GApplication* application() const { return application_.application(); }
+  runtime::AppDeepLinkRouter& router() { return router_; }
+
+  // The services, once the primary instance has started up.
+  struct Services;
+  Services* services() const { return services_.get(); }
+
+ private:
+  void startUp(GtkApplication* application);
+  void activate(GtkApplication* application);
+
+  runtime::AppDeepLinkRouter router_;
+  runtime::TirnApplication application_;
+  std::unique_ptr<Services> services_;
+};
+
+}  // namespace tirn
