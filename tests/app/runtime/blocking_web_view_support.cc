@@ -39,8 +39,9 @@ void BlockingWebViewTest::SetUp() {
   context_.bridge = bridge_.get();
   context_.accounts = accounts_.get();
   runtime::WebViewPool* pool = pool_.get();
-  context_.installPageBridge = [pool](WebKitUserContentManager* manager, const std::string& platformId) {
-    runtime::installPageBridge(manager, platformId, *pool);
+  platform::NotificationCenter* notifications = &notifications_;
+  context_.installPageBridge = [pool, notifications](WebKitUserContentManager* manager, const std::string& platformId) {
+    runtime::installPageBridge(manager, runtime::WeakTavixScriptHandler(platformId, *pool, *notifications));
   };
   context_.now = [this] { return clock; };
 }

@@ -19,6 +19,7 @@
 #include "app/runtime/web_view_pool.h"
 #include "platform/audio_session.h"
 #include "platform/content_filter_store.h"
+#include "platform/notification_center.h"
 #include "platform/now_playing.h"
 #include "platform/user_defaults.h"
 #include "tests/platform/web_view_support.h"
@@ -67,6 +68,7 @@ class BlockingWebViewTest : public WebViewTest {
 
  private:
   platform::AudioSession audio_;
+  platform::NotificationCenter notifications_;
   platform::NowPlayingCenter nowPlaying_;
   std::unique_ptr<runtime::WebViewPool> pool_;
   std::unique_ptr<runtime::TirnCoreBridge> bridge_;
