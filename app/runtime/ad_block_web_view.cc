@@ -99,10 +99,7 @@ platform::WebView* AdBlockWebView::makeUIView(AdBlockWebViewCoordinator& coordin
     }
     double estimate = webkit_web_view_get_estimated_load_progress(pooled);
     coordinator.publishProgressLater(webkit_web_view_is_loading(pooled) ? std::max(estimate, 0.12) : 1.0);
-    if (std::string shown = currentUri(pooled); !shown.empty()) {
-      Binding<std::string> address = currentURLString;
-      platform::postToMain([address, shown] { address.set(shown); });
-    }
+    if (std::string shown = currentUri(pooled); !shown.empty()) coordinator.publishAddressLater(shown);
     return pooled;
   }
 

@@ -77,6 +77,14 @@ void AdBlockWebViewCoordinator::publishProgressLater(double progress) {
   });
 }
 
+void AdBlockWebViewCoordinator::publishAddressLater(std::string address) {
+  std::weak_ptr<AdBlockWebViewCoordinator*> weak = self_;
+  platform::postToMain([weak, address = std::move(address)] {
+    auto self = weak.lock();
+    if (self && *self) (*self)->parent_.currentURLString.set(address);
+  });
+}
+
 void AdBlockWebViewCoordinator::onEstimatedProgress(GObject* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<AdBlockWebViewCoordinator*>(data);
   self->publishProgressLater(webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view)));

@@ -53,8 +53,10 @@ class AdBlockWebViewCoordinator {
   int lastGoBackNonce = 0;
   int lastUrlRequestNonce = 0;
 
-  // Sets the progress on the next turn of the main loop.
+  // Sets the progress, or the current address, on the next turn of the
+  // main loop (unless the coordinator is gone by then).
   void publishProgressLater(double progress);
+  void publishAddressLater(std::string address);
 
   // The element-hiding step for `pageUrl` shown in `view` (public for the
   // benchmark): from the cache, or queried on a worker and applied if the
