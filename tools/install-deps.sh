@@ -16,7 +16,10 @@ packages=(
   # application and platform layer
   libgtk-4-dev libadwaita-1-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
+  librsvg2-common  # the SVG loader of gdk-pixbuf: the bundled symbol icons
   desktop-file-utils
+  # profile checks in the services tests (plistlib, xmllint)
+  python3 libxml2-utils
   # display tests: X server, private D-Bus bus, EGL, media playback
   xvfb xauth dbus dbus-x11 at-spi2-core libgl1-mesa-dri
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
