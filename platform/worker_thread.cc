@@ -2,19 +2,28 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
+
 namespace tirn::platform {
 namespace {
+
+std::atomic<int> inFlight{0};
 
 void runTask(GTask*, gpointer, gpointer data, GCancellable*) {
   std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(data));
   (*work)();
+  work.reset();
+  --inFlight;
 }
 
 }  // namespace
 
+int workersInFlight() { return inFlight.load(); }
+
 void runOnWorker(std::function<void()> work) {
   // GTask's worker pool grows as tasks wait, so several page queries may run
   // at once.
+  ++inFlight;
   GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
   g_task_set_task_data(task, new std::function<void()>(std::move(work)), nullptr);
   g_task_run_in_thread(task, [](GTask* t, gpointer source, gpointer, GCancellable* cancellable) {

@@ -14,6 +14,10 @@ namespace tirn::platform {
 // Runs `work` on a worker thread.
 void runOnWorker(std::function<void()> work);
 
+// How many works have been started and not yet ended (tests wait for 0
+// before they take down what the works use).
+int workersInFlight();
+
 // Runs `work` on a worker thread and `done` with its result on the main loop.
 template <typename T>
 void runOnWorker(std::function<T()> work, std::function<void(T)> done) {

@@ -291,6 +291,36 @@ TEST_F(AdBlockWebViewTest, PagePanelsAreDialogsNamingThePagesHost) {
   EXPECT_EQ(answer->string, "Ann");
 }
 
+TEST_F(AdBlockWebViewTest, CameraAndMicrophoneAreAskedNamingThePagesHost) {
+  server().addPage("/room", "<!doctype html><title>room</title>", "text/html; charset=utf-8", "meet.example");
+  // Capture needs a secure page; the fixture host stands in for one.
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(session().context()), "http");
+  auto host = open("meet", "http://meet.example/room");
+  WebKitWebView* view = host->webView();
+  webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
+  ASSERT_TRUE(loadAndWait(view, "http://meet.example/room"));
+  ASSERT_EQ(evaluate(view, "!!(navigator.mediaDevices && navigator.mediaDevices.getUserMedia)").json, "true");
+  const std::string ask =
+      "window.outcome = ''; navigator.mediaDevices.getUserMedia({audio: true, video: true})"
+      ".then(function(s){ window.outcome = 'granted'; s.getTracks().forEach(function(t){ t.stop(); }); },"
+      " function(e){ window.outcome = e.name; }); 1";
+  struct Case {
+    const char* response;
+    const char* outcome;
+  };
+  for (const Case& c : {Case{kPermissionDeny, "NotAllowedError"}, Case{kPermissionAllow, "granted"}}) {
+    SCOPED_TRACE(c.response);
+    ASSERT_TRUE(evaluate(view, ask).ok);
+    ASSERT_TRUE(runUntil([] { return shownDialog() != nullptr; }));
+    EXPECT_STREQ(adw_message_dialog_get_heading(shownDialog()),
+                 "Allow meet.example to use your camera and microphone?");
+    adw_message_dialog_response(shownDialog(), c.response);
+    ASSERT_TRUE(waitForScript(view, std::string("window.outcome == '") + c.outcome + "'"));
+    ASSERT_TRUE(runUntil([] { return shownDialog() == nullptr; }));
+  }
+}
+
 TEST_F(AdBlockWebViewTest, APanelWithoutAWindowIsAnsweredAsDismissed) {
   server().addPage("/ask", "<!doctype html><title>ask</title>", "text/html; charset=utf-8", "shop.example");
   // Made but never placed in a window.

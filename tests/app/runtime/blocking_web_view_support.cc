@@ -1,6 +1,7 @@
 #include "tests/app/runtime/blocking_web_view_support.h"
 
 #include "app/runtime/page_bridge.h"
+#include "platform/worker_thread.h"
 
 namespace tirn::testing {
 
@@ -53,8 +54,8 @@ void BlockingWebViewTest::restartRuleCache() {
 }
 
 void BlockingWebViewTest::TearDown() {
-  // Worker queries hold the bridge: let them end first.
-  runUntil([] { return false; }, std::chrono::milliseconds(50));
+  // Worker queries use the bridge: let them end first.
+  runUntil([] { return platform::workersInFlight() == 0; });
   accounts_.reset();
   pool_.reset();
   ruleCache_.reset();
