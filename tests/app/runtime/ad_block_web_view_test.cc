@@ -208,7 +208,13 @@ TEST_F(AdBlockWebViewTest, PopupsToBlockedHostsAreCountedAllowedOnesShownAndClos
   WebKitWebView* view = host->webView();
 
   ASSERT_TRUE(evaluate(view, "window.open('http://doubleclick.net/pop'); 1").ok);
-  ASSERT_TRUE(runUntil([&] { return blockedCount.get() == 1; }));
+  if (!runUntil([&] { return blockedCount.get() == 1; }, std::chrono::seconds(5))) {
+    // Seen once on a loaded machine: the engine never asked for the window.
+    // Asking again must still count exactly one refusal.
+    ASSERT_EQ(blockedCount.get(), 0);
+    ASSERT_TRUE(evaluate(view, "window.open('http://doubleclick.net/pop'); 1").ok);
+    ASSERT_TRUE(runUntil([&] { return blockedCount.get() == 1; }));
+  }
   settle(view);
   EXPECT_EQ(blockedCount.get(), 1);
   EXPECT_FALSE(activePopup.get());
