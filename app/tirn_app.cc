@@ -1,16 +1,14 @@
 #include "app/tirn_app.h"
 
-#include <chrono>
-
+#include "app/runtime/background_audio.h"
 #include "app/tirn_app_services.h"
 #include "app/runtime/page_bridge.h"
-#include "platform/main_queue.h"
-#include "platform/worker_thread.h"
 
 namespace tirn {
 
-TirnApp::Services::Services(GtkApplication* application, runtime::AppDeepLinkRouter& router)
-    : application(application), router(router) {}
+TirnApp::Services::Services(GtkApplication* application, runtime::AppDeepLinkRouter& router,
+                            const TirnAppOptions& options)
+    : application(application), router(router), options(options) {}
 
 runtime::AdBlockWebViewContext TirnApp::Services::blockingViewContext() {
   runtime::AdBlockWebViewContext context;
@@ -25,29 +23,46 @@ runtime::AdBlockWebViewContext TirnApp::Services::blockingViewContext() {
   return context;
 }
 
-TirnApp::TirnApp(TirnAppOptions options) : application_(router_, options.applicationId) {
+TirnApp::TirnApp(TirnAppOptions options)
+    : options_(std::move(options)), application_(router_, options_.applicationId) {
   application_.onStartup = [this](GtkApplication* application) { startUp(application); };
   application_.onActivate = [this](GtkApplication* application) { activate(application); };
 }
 
 TirnApp::~TirnApp() = default;
 
-int TirnApp::run(int argc, char** argv) { return application_.run(argc, argv); }
+int TirnApp::run(int argc, char** argv) {
+  // The program name is the X11 window class, which the desktop entry's
+  // StartupWMClass names (Wayland uses the application id itself).
+  g_set_prgname(options_.applicationId.c_str());
+  return application_.run(argc, argv);
+}
 
 void TirnApp::startUp(GtkApplication* application) {
-  services_ = std::make_unique<Services>(application, router_);
+  services_ = std::make_unique<Services>(application, router_, options_);
   Services& services = *services_;
-  // The engine is built off the main thread; the rule list is looked up (or
-  // converted on a worker and compiled) before the first view needs it.
-  platform::runOnWorker([&bridge = services.coreBridge] { bridge.prepareEngine(); });
-  services.ruleCache.preloadIfNeeded();
   // The window first: a link handed over with the start opens its platform
-  // in it (the launcher shows views only once a window takes them).
+  // in it (the launcher shows views only once a window takes them). It is
+  // presented on activation, right after start-up, before any of the
+  // background work below is done.
   services.window = std::make_unique<runtime::LauncherWindow>(application, services.store, services.launcher);
-  // The warm-up view starts the web process shortly after the window, so
-  // the first platform opens without waiting for it.
-  services.prewarm = platform::postToMainAfter(std::chrono::milliseconds(50),
-                                               [&pool = services.pool] { pool.prewarmProcessIfNeeded(); });
+  services.startup = std::make_unique<runtime::AppStartup>(runtime::StartupSteps{
+      .acceptAllCookies = [&services] { services.http.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll); },
+      .configureBackgroundAudio =
+          [&services] { runtime::configureBackgroundAudio(services.audioSession, services.remoteCommands, services.pool); },
+      .observeAppLifecycle =
+          [&services] {
+            services.lifecycleObservers = std::make_unique<runtime::AppLifecycleObservers>(
+                services.pool, services.audioSession, services.backgroundTasks);
+            services.sleepInterruptions = std::make_unique<platform::SleepInterruptions>(services.audioSession);
+            services.windowLifecycle = std::make_unique<platform::WindowLifecycle>(
+                services.window->window(), services.lifecycleObservers->windowObservers());
+          },
+      .prepareEngine = [&bridge = services.coreBridge] { bridge.prepareEngine(); },
+      // Views made before it ends get the list as soon as it is there.
+      .preloadRuleList = [&cache = services.ruleCache] { cache.preloadIfNeeded(); },
+      .prewarm = [&pool = services.pool] { pool.prewarmProcessIfNeeded(); },
+  });
 }
 
 void TirnApp::activate(GtkApplication* application) {
@@ -55,6 +70,10 @@ void TirnApp::activate(GtkApplication* application) {
   // A closed window is gone for good; a later activation makes a new one.
   if (!services.window->window()) {
     services.window = std::make_unique<runtime::LauncherWindow>(application, services.store, services.launcher);
+    if (services.lifecycleObservers) {
+      services.windowLifecycle = std::make_unique<platform::WindowLifecycle>(
+          services.window->window(), services.lifecycleObservers->windowObservers());
+    }
   }
   services.window->present();
 }

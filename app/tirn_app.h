@@ -8,20 +8,31 @@
 // application runs; everything else is made when the primary instance
 // starts up (a second start only hands its links over and ends).
 //
-// Adding a service: a member of TirnApp::Services in tirn_app.cc, placed
-// after what it needs, initialised from those members.
+// Adding a service: a member of TirnApp::Services (tirn_app_services.h),
+// placed after what it needs and initialised from those members; a step
+// that must run at start-up goes into TirnApp::startUp (tirn_app.cc).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/tirn_application.h"
+#include "app/runtime/tirn_core_bridge.h"
+#include "app/runtime/web_view_pool.h"
 
 namespace tirn {
 
 struct TirnAppOptions {
   std::string applicationId = runtime::kApplicationId;
+  // The core functions the bridge calls; empty: the linked core. Tests give
+  // a slow one.
+  std::function<runtime::CoreFunctions()> core;
+  // What the warm-up view loads; none: the connection-hint page. Tests give
+  // a local page.
+  std::optional<runtime::WebViewPool::Options> poolOptions;
 };
 
 class TirnApp {
@@ -45,6 +56,7 @@ class TirnApp {
   void startUp(GtkApplication* application);
   void activate(GtkApplication* application);
 
+  TirnAppOptions options_;
   runtime::AppDeepLinkRouter router_;
   runtime::TirnApplication application_;
   std::unique_ptr<Services> services_;

@@ -11,6 +11,8 @@
 #include "app/runtime/account_session_manager.h"
 #include "app/runtime/ad_block_rule_cache.h"
 #include "app/runtime/ad_block_web_view.h"
+#include "app/runtime/app_lifecycle_observers.h"
+#include "app/runtime/app_startup.h"
 #include "app/runtime/cosmetic_style_cache.h"
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/launcher_window.h"
@@ -18,20 +20,32 @@
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
+#include "app/dns_shield_adapters.h"
+#include "app/services/dns_shield_manager.h"
+#include "app/services/http_icon_fetcher.h"
+#include "app/services/tavix_security_manager.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
+#include "platform/app_lifecycle.h"
 #include "platform/audio_session.h"
+#include "platform/background_task.h"
 #include "platform/content_filter_store.h"
 #include "platform/gobject_ptr.h"
+#include "platform/http_session.h"
 #include "platform/notification_center.h"
 #include "platform/now_playing.h"
+#include "platform/other_media_players.h"
+#include "platform/remote_commands.h"
+#include "platform/sleep_interruptions.h"
+#include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
 #include "platform/web_session.h"
+#include "platform/worker_thread.h"
 
 namespace tirn {
 
 struct TirnApp::Services {
-  Services(GtkApplication* application, runtime::AppDeepLinkRouter& router);
+  Services(GtkApplication* application, runtime::AppDeepLinkRouter& router, const TirnAppOptions& options);
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
 
@@ -40,30 +54,63 @@ struct TirnApp::Services {
 
   GtkApplication* const application;  // owned by TirnApp
   runtime::AppDeepLinkRouter& router;  // owned by TirnApp
+  const TirnAppOptions& options;       // owned by TirnApp
 
   platform::AppDirectories directories = platform::AppDirectories::fromEnvironment();
   platform::UserDefaults userDefaults{platform::UserDefaults::pathIn(directories)};
   platform::NotificationCenter notifications;
+  // Tirn's own requests (not the web views'); start-up accepts all cookies.
+  platform::HttpSession http;
   platform::WebSession webSession{directories};
-  platform::AudioSession audioSession;
+  // The one engine bridge; its signature check needs no engine. Start-up
+  // builds the engine on a worker.
+  runtime::TirnCoreBridge coreBridge{options.core ? options.core() : runtime::CoreFunctions::real()};
+  platform::DesktopAudioSession audioSession;
   platform::NowPlayingCenter nowPlaying;
-  runtime::WebViewPool pool{webSession, audioSession, nowPlaying};
+  // Media keys and the desktop's media controls reach the pool through it.
+  platform::RemoteCommandCenter remoteCommands;
+  // Background-task assertions (holds on the application), for every
+  // service that must outlive a closed window for a while.
+  platform::ApplicationBackgroundTasks backgroundTasks{G_APPLICATION(application)};
+  runtime::WebViewPool pool{webSession, audioSession, nowPlaying,
+                            options.poolOptions.value_or(runtime::WebViewPool::Options())};
   runtime::PlatformStore store{userDefaults};
-  // The one engine bridge. Never released: page queries on workers may
-  // still hold it while the process ends.
-  runtime::TirnCoreBridge& coreBridge = *new runtime::TirnCoreBridge();
+  // The compiled rule list (in the web engine's store under the data
+  // directory), the per-host hiding styles and the account state that every
+  // blocking web view uses.
   platform::ContentFilterStore contentFilters{runtime::ruleListStoreFolder(directories)};
   runtime::AdBlockRuleCache ruleCache{contentFilters, [this] { return coreBridge.contentBlockingJSON(); }};
   runtime::CosmeticStyleCache styleCache;
   runtime::AccountSessionManager accounts{webSession, userDefaults};
   runtime::AdBlockWebViewContext blockingViews = blockingViewContext();
   runtime::PlatformLauncher launcher{store, router, pool, blockingViews};
+  // The signed administration configuration, checked by the bridge.
+  services::TavixSecurityManager security{
+      userDefaults, http,
+      [this](const std::string& payloadB64, const std::string& sigB64) {
+        return coreBridge.verifyConfigJSON(payloadB64, sigB64);
+      },
+      {.cacheFilePath = services::signedConfigCachePath(directories)}};
+  // The DNS shield over systemd-resolved on the system bus, and its
+  // profile hand-over; the home screen and the sheets see it through the
+  // adapters.
+  platform::ResolvedDnsSettings systemDnsSettings{{}};
+  services::DnsShieldManager dnsShield{{backgroundTasks, systemDnsSettings, userDefaults,
+                                        platform::defaultUriLauncher(), services::httpIconFetcher(http)}};
+  DnsShieldAdapters dnsShieldAdapters{dnsShield};
 
   // The window, made at start-up so that a link the application was started
   // with has a window to be shown in.
   std::unique_ptr<runtime::LauncherWindow> window;
-  // The warm-up view's start, 0.05 s after start-up.
-  platform::SourceHandle prewarm;
+
+  // Made by the start-up sequence (lifecycle step).
+  std::unique_ptr<runtime::AppLifecycleObservers> lifecycleObservers;
+  std::unique_ptr<platform::SleepInterruptions> sleepInterruptions;
+  std::unique_ptr<platform::WindowLifecycle> windowLifecycle;
+  // Last: going first, it waits for an engine still being built.
+  std::unique_ptr<runtime::AppStartup> startup;
+  // Page queries on workers use the bridge: the services wait for them.
+  platform::WorkerDrain workers;
 };
 
 }  // namespace tirn

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <atomic>
+#include <thread>
 
 namespace tirn::platform {
 namespace {
@@ -19,6 +20,13 @@ void runTask(GTask*, gpointer, gpointer data, GCancellable*) {
 }  // namespace
 
 int workersInFlight() { return inFlight.load(); }
+
+WorkerDrain::~WorkerDrain() {
+  auto deadline = std::chrono::steady_clock::now() + limit_;
+  while (inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 void runOnWorker(std::function<void()> work) {
   // GTask's worker pool grows as tasks wait, so several page queries may run

@@ -4,6 +4,7 @@
 // could be gone by then unless it checks (hold a weak token).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,19 @@ void runOnWorker(std::function<void()> work);
 // How many works have been started and not yet ended (tests wait for 0
 // before they take down what the works use).
 int workersInFlight();
+
+// Waits, going away, until no work runs (at most `limit`): a holder of what
+// the works use declares one after the things it protects.
+class WorkerDrain {
+ public:
+  explicit WorkerDrain(std::chrono::milliseconds limit = std::chrono::seconds(5)) : limit_(limit) {}
+  ~WorkerDrain();
+  WorkerDrain(const WorkerDrain&) = delete;
+  WorkerDrain& operator=(const WorkerDrain&) = delete;
+
+ private:
+  std::chrono::milliseconds limit_;
+};
 
 // Runs `work` on a worker thread and `done` with its result on the main loop.
 template <typename T>

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and runs every test.
+# Installs the dependencies, builds everything (RelWithDebInfo, in build/)
+# and runs every test. tools/run.sh builds in build-run/, so the two never
+# rebuild each other's tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime/media_control.h"
 #include "platform/audio_session.h"
 #include "platform/now_playing.h"
 #include "platform/web_session.h"
@@ -31,7 +32,7 @@ namespace tirn::runtime {
 inline constexpr const char kVideoPlatformId[] = "youtube";
 inline constexpr const char kMusicPlatformId[] = "ytmusic";
 
-class WebViewPool {
+class WebViewPool final : public MediaControl {
  public:
   static constexpr std::size_t kCapacity = 5;
 
@@ -48,7 +49,7 @@ class WebViewPool {
   WebViewPool(platform::WebSession& processPool, platform::AudioSession& audioSession,
               platform::NowPlayingCenter& nowPlaying)
       : WebViewPool(processPool, audioSession, nowPlaying, Options()) {}
-  ~WebViewPool();
+  ~WebViewPool() override;
   WebViewPool(const WebViewPool&) = delete;
   WebViewPool& operator=(const WebViewPool&) = delete;
 
@@ -63,26 +64,26 @@ class WebViewPool {
   // Stops and detaches the view of `id` and drops it. No view: nothing.
   void remove(const std::string& id);
   // Loads the connection-hint page in a hidden 1x1 view, once.
-  void prewarmProcessIfNeeded();
+  void prewarmProcessIfNeeded() override;
 
   void enterPiP(const std::string& id);
   void setPipAppearance(bool on, const std::string& id);
   // Pauses the media of every pooled view except `except` and the media
   // platforms.
   void suspendInactiveTabs(const std::optional<std::string>& except);
-  void setBackgroundMode(bool background);
-  void pauseForSystemInterruption();
-  void clearSystemInterruption(bool allowResume);
+  void setBackgroundMode(bool background) override;
+  void pauseForSystemInterruption() override;
+  void clearSystemInterruption(bool allowResume) override;
   // Asks the media platforms to resume, unless the user paused, the system
   // interrupted, or another application plays audio.
-  void resumeBackgroundMediaIfPlaying(bool allowBgTransition);
-  void userPlayActiveMedia();
-  void userPauseAllActiveMedia();
+  void resumeBackgroundMediaIfPlaying(bool allowBgTransition) override;
+  void userPlayActiveMedia() override;
+  void userPauseAllActiveMedia() override;
   // Toggles each media platform (or the most recent view); the pages'
   // answers set the flags and the rate, in the order they arrive.
-  void togglePlayPauseMedia();
-  void seekNextTrack();
-  void seekPreviousTrack();
+  void togglePlayPauseMedia() override;
+  void seekNextTrack() override;
+  void seekPreviousTrack() override;
   // Sets the now-playing rate (1 or 0), keeping the other fields; starts a
   // "TAVIX Media" record when there is none.
   void updateNowPlayingRate(bool playing);

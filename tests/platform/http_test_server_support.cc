@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/main_queue.h"
+
 namespace tirn::testing {
 
 std::string httpTlsFile(const std::string& name) { return std::string(TIRN_TEST_DATA_DIR) + "/http-tls/" + name; }
@@ -92,6 +94,18 @@ void ScriptedHttpServer::onRequest(SoupServer*, SoupServerMessage* message, cons
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   switch (reply.behaviour) {
+    case Behaviour::kDelayed: {
+      auto held = std::make_shared<platform::GObjectPtr<SoupServerMessage>>(
+          platform::GObjectPtr<SoupServerMessage>::retain(message));
+      soup_server_message_pause(message);
+      self->delayed_.push_back(platform::postToMainAfter(reply.delay, [held, reply] {
+        soup_server_message_set_status(held->get(), reply.status, nullptr);
+        soup_server_message_set_response(held->get(), reply.contentType.c_str(), SOUP_MEMORY_COPY,
+                                         reply.body.data(), reply.body.size());
+        soup_server_message_unpause(held->get());
+      }));
+      return;
+    }
     case Behaviour::kAnswer:
       soup_server_message_set_status(message, reply.status, nullptr);
       soup_server_message_set_response(message, reply.contentType.c_str(), SOUP_MEMORY_COPY, reply.body.data(),

@@ -26,6 +26,7 @@ class ScriptedHttpServer {
     kAnswer,  // status, headers and body at once
     kSilent,  // accepts the request and never answers
     kDrip,    // 200 with a chunked body: one byte every dripInterval, never ending
+    kDelayed, // like kAnswer, but only once `delay` has passed
   };
   struct Reply {
     Behaviour behaviour = Behaviour::kAnswer;
@@ -34,6 +35,7 @@ class ScriptedHttpServer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // added response headers
     std::chrono::milliseconds dripInterval{50};
+    std::chrono::milliseconds delay{0};
   };
   using Handler = std::function<Reply(const std::string& path)>;
 
@@ -75,6 +77,7 @@ class ScriptedHttpServer {
   std::vector<std::string> cookies_;
   std::vector<platform::GObjectPtr<SoupServerMessage>> silent_;
   std::vector<std::shared_ptr<Drip>> drips_;
+  std::vector<platform::SourceHandle> delayed_;
 };
 
 // tests/data/http-tls/<name>

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <sys/socket.h>
 
 #include <optional>
@@ -132,7 +133,31 @@ TEST(ResolvedDnsSettingsTest, EveryCallFailsWithAnErrorWhereResolvedCannotHelp) 
 
 TEST(ResolvedDnsSettingsTest, TheKernelsDefaultRouteLinkIsARealInterfaceOrNone) {
   int link = ResolvedDnsSettings::kernelDefaultRouteLink();
-  EXPECT_GE(link, 0);
+  ASSERT_GE(link, 0);
+  if (link > 0) {
+    char name[IF_NAMESIZE] = {};
+    ASSERT_TRUE(if_indextoname(static_cast<unsigned>(link), name));
+    EXPECT_STRNE(name, "lo");
+  }
+}
+
+}  // namespace
+}  // namespace tirn::platform
+
+namespace tirn::platform {
+namespace {
+
+// The real system bus, read only: where no system bus runs (CI), loading
+// fails with an error, which is what sends the shield down the profile path.
+TEST(ResolvedDnsSettingsTest, WithoutASystemBusLoadingFails) {
+  if (g_getenv("DBUS_SYSTEM_BUS_ADDRESS") || g_file_test("/run/dbus/system_bus_socket", G_FILE_TEST_EXISTS) ||
+      g_file_test("/var/run/dbus/system_bus_socket", G_FILE_TEST_EXISTS))
+    GTEST_SKIP() << "this machine has a system bus";
+  ResolvedDnsSettings settings({});
+  std::optional<SystemDnsSettings::Loaded> loaded;
+  settings.load(kResolver, [&](const SystemDnsSettings::Loaded& l) { loaded = l; });
+  ASSERT_TRUE(runUntil([&] { return loaded.has_value(); }));
+  EXPECT_TRUE(loaded->error);
 }
 
 }  // namespace

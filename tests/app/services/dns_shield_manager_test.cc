@@ -260,7 +260,7 @@ TEST(DnsShieldManagerTest, TheBackgroundTaskEndsOnceOnEveryPath) {
 }
 
 TEST(DnsShieldManagerTest, TheHoldLastsUntilTheHoldTimeAfterTheLaunch) {
-  ShieldFixture f({.resolved = false, .hold = 500ms});
+  ShieldFixture f({.resolved = false, .hold = 2000ms});
   bool done = false;
   f.manager().serveMobileConfig("p", "p.mobileconfig", [&](bool) { done = true; });
   ASSERT_TRUE(runUntil([&] { return done; }));

@@ -73,8 +73,16 @@ BrowserHome& home() {
   return *home;
 }
 
-// Before main(): nothing has asked GLib for its directories yet.
-[[maybe_unused]] const bool kPinned = (home(), true);
+// Before main(): nothing has asked GLib for its directories yet. The folder
+// goes when the program ends.
+struct PinnedHome {
+  PinnedHome() { home(); }
+  ~PinnedHome() {
+    const char* argv[] = {"rm", "-rf", home().root.c_str(), nullptr};
+    g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr);
+  }
+} kPinned;
 
 }  // namespace
 

@@ -1,0 +1,153 @@
+#include "app/tirn_app.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/tirn_app_services.h"
+#include "tests/platform/main_loop_support.h"
+#include "tests/platform/profile_support.h"
+#include "tests/platform/test_server_support.h"
+
+namespace tirn {
+namespace {
+
+// The composition root as the program runs it, in a private profile, with
+// a local warm-up page and the application id made unique for the test.
+class TirnAppTest : public ::testing::Test {
+ protected:
+  TirnAppOptions options(const std::string& suffix) {
+    TirnAppOptions options;
+    options.applicationId = std::string(runtime::kApplicationId) + "." + suffix + std::to_string(getpid());
+    runtime::WebViewPool::Options pool;
+    pool.warmupHtml = "<!doctype html><title>warm-up</title>";
+    pool.warmupBaseUri = server_.url("/");
+    options.poolOptions = pool;
+    return options;
+  }
+
+  testing::TemporaryProfile profile_;
+  testing::LocalHttpServer server_;
+};
+
+bool mapped(TirnApp& app) {
+  TirnApp::Services* services = app.services();
+  return services && services->window && services->window->window() &&
+         gtk_widget_get_mapped(GTK_WIDGET(services->window->window()));
+}
+
+TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
+  // A core whose engine takes as long as the test wants.
+  // (The bridge's own hasEngine() would wait for the build: it takes the
+  // engine's lock.)
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto built = std::make_shared<std::atomic<bool>>(false);
+  TirnAppOptions appOptions = options("SlowCore");
+  appOptions.core = [release, built] {
+    runtime::CoreFunctions core = runtime::CoreFunctions::real();
+    auto build = core.engineNew;
+    core.engineNew = [release, built, build](const char* extraRules) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!*release && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      TirnEngineHandle* engine = build(extraRules);
+      *built = true;
+      return engine;
+    };
+    return core;
+  };
+  TirnApp app(std::move(appOptions));
+  ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
+  g_application_activate(app.application());
+  ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
+  TirnApp::Services& services = *app.services();
+  EXPECT_FALSE(*built) << "the window waited for the engine";
+
+  // The warm-up view comes 0.05 s after start-up, still without an engine.
+  ASSERT_TRUE(testing::runUntil([&] { return services.pool.warmupView() != nullptr; }));
+  EXPECT_FALSE(*built);
+
+  *release = true;
+  EXPECT_TRUE(testing::runUntil([&] { return built->load(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(services.coreBridge.hasEngine());
+  gtk_window_destroy(services.window->window());
+  testing::drainMainContext();
+}
+
+TEST_F(TirnAppTest, ALinkThatStartsTirnShowsItsPlatform) {
+  server_.addPage("/site", "<!doctype html><title>local site</title><body>Local</body>");
+  const nlohmann::json stored = nlohmann::json::array({{{"id", "custom_L0CA1001"},
+                                                         {"name", "Local"},
+                                                         {"subtitle", "A page of the test server"},
+                                                         {"urlString", server_.url("/site")},
+                                                         {"systemIcon", "globe"},
+                                                         {"accentHex", "green"},
+                                                         {"isBuiltIn", false}}});
+  ASSERT_TRUE(testing::writeFile(profile_.defaultsPath(),
+                                 nlohmann::json{{runtime::kCustomPlatformsKey, stored}}.dump()));
+
+  TirnApp app(options("FirstLink"));
+  ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
+  // What a first start with the link on the command line does.
+  GFile* file = g_file_new_for_commandline_arg("tirn://open/custom_l0ca1001");
+  g_application_open(app.application(), &file, 1, "");
+  g_object_unref(file);
+
+  ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
+  TirnApp::Services& services = *app.services();
+  EXPECT_EQ(services.launcher.selectedPlatformId.get(), "custom_L0CA1001");
+  GtkWindow* window = services.window->window();
+  EXPECT_STREQ(gtk_window_get_title(window), "Tirn \u2014 Local");
+  // The platform's view is the one on screen.
+  WebKitWebView* shown = nullptr;
+  std::vector<GtkWidget*> pending{GTK_WIDGET(window)};
+  while (!pending.empty()) {
+    GtkWidget* widget = pending.back();
+    pending.pop_back();
+    if (GTK_IS_STACK(widget)) {
+      GtkWidget* visible = gtk_stack_get_visible_child(GTK_STACK(widget));
+      if (visible && WEBKIT_IS_WEB_VIEW(visible)) shown = WEBKIT_WEB_VIEW(visible);
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+      pending.push_back(child);
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(shown)); }));
+  EXPECT_EQ(webkit_web_view_get_uri(shown), server_.url("/site"));
+  gtk_window_destroy(window);
+  testing::drainMainContext();
+}
+
+TEST_F(TirnAppTest, RunsUnderTheDesktopEntrysName) {
+  EXPECT_STREQ(runtime::kApplicationId, "org.tirn.Tirn");
+  EXPECT_EQ(TirnAppOptions().applicationId, "org.tirn.Tirn");
+  EXPECT_NE(std::string(TIRN_DESKTOP_ENTRY).find("/org.tirn.Tirn.desktop"), std::string::npos);
+  GKeyFile* entry = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_file(entry, TIRN_DESKTOP_ENTRY, G_KEY_FILE_NONE, nullptr));
+  platform::GCharPtr windowClass(g_key_file_get_string(entry, "Desktop Entry", "StartupWMClass", nullptr));
+  EXPECT_EQ(windowClass.str(), "org.tirn.Tirn");
+  g_key_file_free(entry);
+
+  // Run as the program does; the program name (the X11 window class, on
+  // Wayland the application id serves) becomes the application id.
+  TirnAppOptions runOptions = options("Run");
+  const std::string id = runOptions.applicationId;
+  TirnApp app(std::move(runOptions));
+  platform::SourceHandle quit(g_timeout_add(20, +[](gpointer data) -> gboolean {
+    auto* app = static_cast<TirnApp*>(data);
+    if (!mapped(*app)) return G_SOURCE_CONTINUE;
+    gtk_window_destroy(app->services()->window->window());
+    return G_SOURCE_REMOVE;
+  }, &app));
+  char arg0[] = "tirn";
+  char* argv[] = {arg0, nullptr};
+  EXPECT_EQ(app.run(1, argv), 0);
+  EXPECT_EQ(std::string(g_get_prgname()), id);
+}
+
+}  // namespace
+}  // namespace tirn
