@@ -200,7 +200,26 @@ TEST_F(AdBlockWebViewTest, TelephoneAndStoreLinksAreCancelledWebSchemesAreNot) {
   EXPECT_TRUE(waitForScript(view, "window.ran == 2"));
 }
 
+TEST_F(AdBlockWebViewTest, WithTheRuleListAPopupToAListedHostIsStoppedBeforeItsWindow) {
+  ASSERT_TRUE(preloadRuleList());
+  server().addPage("/opener", "<!doctype html><title>opener</title>", "text/html; charset=utf-8", "news.example");
+  server().addPage("/pop", "<!doctype html><title>ad</title>", "text/html; charset=utf-8", "doubleclick.net");
+  auto host = open("news", "http://news.example/opener");
+  WebKitWebView* view = host->webView();
+  ASSERT_TRUE(evaluate(view, "window.w = window.open('http://doubleclick.net/pop'); 1").ok);
+  settle(view);
+  runUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_FALSE(activePopup.get());
+  EXPECT_EQ(server().requestCount("doubleclick.net/pop"), 0);
+  // The web engine's content blocker refuses it inside the page (the page
+  // gets null) without telling the view, so this one is not counted.
+  EXPECT_EQ(evaluate(view, "window.w === null").json, "true");
+}
+
+// Without the rule list (before it is compiled, or when it could not be),
+// the coordinator's own check refuses and counts the popup.
 TEST_F(AdBlockWebViewTest, PopupsToBlockedHostsAreCountedAllowedOnesShownAndClosed) {
+  failConversion = true;  // no rule list in this test
   server().addPage("/opener", "<!doctype html><title>opener</title>", "text/html; charset=utf-8", "news.example");
   server().addPage("/pop", "<!doctype html><title>ad</title>", "text/html; charset=utf-8", "doubleclick.net");
   server().addPage("/signin", "<!doctype html><title>sign in</title>", "text/html; charset=utf-8", "login.example");
@@ -208,13 +227,7 @@ TEST_F(AdBlockWebViewTest, PopupsToBlockedHostsAreCountedAllowedOnesShownAndClos
   WebKitWebView* view = host->webView();
 
   ASSERT_TRUE(evaluate(view, "window.open('http://doubleclick.net/pop'); 1").ok);
-  if (!runUntil([&] { return blockedCount.get() == 1; }, std::chrono::seconds(5))) {
-    // Seen once on a loaded machine: the engine never asked for the window.
-    // Asking again must still count exactly one refusal.
-    ASSERT_EQ(blockedCount.get(), 0);
-    ASSERT_TRUE(evaluate(view, "window.open('http://doubleclick.net/pop'); 1").ok);
-    ASSERT_TRUE(runUntil([&] { return blockedCount.get() == 1; }));
-  }
+  ASSERT_TRUE(runUntil([&] { return blockedCount.get() == 1; }));
   settle(view);
   EXPECT_EQ(blockedCount.get(), 1);
   EXPECT_FALSE(activePopup.get());
