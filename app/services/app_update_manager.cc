@@ -36,12 +36,20 @@ std::optional<std::int64_t> readInteger(std::string_view text) {
   return value;
 }
 
-// A JSON number with an integral value; none for every other kind.
+// A JSON number with an integral value that a 64-bit integer holds; none
+// for every other kind and for numbers beyond that range (2^63 is no
+// build number, so it offers no update).
 std::optional<std::int64_t> integralNumber(const Json& value) {
+  if (value.is_number_unsigned()) {
+    if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return std::nullopt;
+    return jsonInt64(value);
+  }
   if (value.is_number_integer()) return jsonInt64(value);
   if (value.is_number_float()) {
     double number = value.get<double>();
     if (!std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
+    if (number >= 9223372036854775808.0 || number < -9223372036854775808.0) return std::nullopt;
     return jsonInt64(value);
   }
   return std::nullopt;

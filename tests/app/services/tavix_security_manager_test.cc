@@ -202,7 +202,10 @@ TEST_F(SecurityManagerTest, EnvelopeVariantsAreRejectedWithoutCallingTheCheck) {
 
 TEST_F(SecurityManagerTest, VerdictsThatHoldNoDocumentAreRejected) {
   std::string deep = std::string(300, '[') + std::string(300, ']');
-  for (const std::string& config : {std::string("\"text\""), std::string("5"), std::string("null"), deep}) {
+  // The core inserts the payload unchanged, so a payload that is no JSON
+  // makes the verdict unreadable.
+  for (const std::string& config : {std::string("\"text\""), std::string("5"), std::string("null"), deep,
+                                    std::string("hello"), std::string("")}) {
     SCOPED_TRACE(config.substr(0, 20));
     a.reply(kConfigPath, answer(signedEnvelope(config)));
     storeServers(a.origin(), {});
