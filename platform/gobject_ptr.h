@@ -159,7 +159,6 @@ class SourceHandle {
   }
   // Lets the source outlive this handle.
   void forget() { id_ = 0; }
-  bool active() const { return id_ != 0; }
 
  private:
   guint id_ = 0;

@@ -33,7 +33,6 @@ class UserDefaults {
   bool set(const std::string& key, nlohmann::json value);
   bool remove(const std::string& key);
 
-  const std::string& path() const { return path_; }
   // The file existed but could not be read (see above).
   bool startedFromUnreadableFile() const { return unreadable_; }
 

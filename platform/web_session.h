@@ -27,7 +27,6 @@ class WebSession {
   WebKitNetworkSession* networkSession() const { return session_.get(); }
   WebKitWebsiteDataManager* dataManager() const;
   WebKitCookieManager* cookieManager() const;
-  const AppDirectories& directories() const { return dirs_; }
 
   // Removes the disk, memory, offline-application and fetch (DOM cache)
   // caches of every site. Cookies, local and session storage and databases

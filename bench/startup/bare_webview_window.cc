@@ -1,5 +1,7 @@
 // The yardstick for Tirn's start-up: a bare GTK 4 window holding one
-// WebKitWebView that loads the local page given as the first argument.
+// WebKitWebView that loads the local page given as the first argument. A
+// plain GtkApplication with the default flags, so it registers on the
+// session bus as any application does (and as Tirn must, to take links).
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   Bare bare;
   bare.page = argv[1];
-  GtkApplication* application = gtk_application_new("org.tirn.bench.BareWebView", G_APPLICATION_NON_UNIQUE);
+  GtkApplication* application = gtk_application_new("org.tirn.bench.BareWebView", G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(application, "activate", G_CALLBACK(activate), &bare);
   tirn::bench::StartupProbe probe([&] { return bare.window; }, [&] { return bare.view; },
                                   [&] { g_application_quit(G_APPLICATION(application)); });

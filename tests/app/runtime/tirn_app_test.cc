@@ -66,6 +66,15 @@ TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
   TirnApp::Services& services = *app.services();
   EXPECT_FALSE(*built) << "the window waited for the engine";
+  // The steps before the engine are done by then: the remote commands and
+  // the lifecycle observers (the cookie policy has no reading back).
+  for (platform::RemoteCommand command : platform::kRemoteCommands) {
+    EXPECT_TRUE(services.remoteCommands.isEnabled(command));
+  }
+  EXPECT_TRUE(services.remoteCommands.isReceivingRemoteControlEvents());
+  EXPECT_NE(services.lifecycleObservers, nullptr);
+  EXPECT_NE(services.windowLifecycle, nullptr);
+  EXPECT_NE(services.sleepInterruptions, nullptr);
 
   // The warm-up view comes 0.05 s after start-up, still without an engine.
   ASSERT_TRUE(testing::runUntil([&] { return services.pool.warmupView() != nullptr; }));
