@@ -173,7 +173,10 @@ void HomeModel::scheduleBackgroundResume() {
 void HomeModel::openPlatform(const TirnPlatform& platformIn, const std::optional<platform::Url>& freshURL) {
   Change change(*this);
   const TirnPlatform platform = platformIn;  // the caller's entry may live in a list this changes
-  isDesktopMode_ = platform.id == "ytmusic";
+  // Desktop mode belongs to the platform: what the user chose there last,
+  // else the music platform's desktop site and everyone else's mobile one.
+  auto remembered = desktopModeById_.find(platform.id);
+  isDesktopMode_ = remembered != desktopModeById_.end() ? remembered->second : platform.id == "ytmusic";
   if (platform.id == kBrowserId) {
     if (freshURL) {
       browserShowingStartPage_ = false;
@@ -208,6 +211,11 @@ void HomeModel::openPlatform(const TirnPlatform& platformIn, const std::optional
     pool_.setPipAppearance(false, platform.id);
   } else if (minimizedMediaPlatform_ && minimizedMediaPlatform_->id != platform.id) {
     pool_.setPipAppearance(true, minimizedMediaPlatform_->id);
+  } else if (minimizedMediaPlatform_) {
+    // A user site held by the mini player comes back into its workspace:
+    // one view is shown in one place, so the mini player lets it go.
+    minimizedMediaPlatform_.reset();
+    pool_.setPipAppearance(false, platform.id);
   }
   pool_.suspendInactiveTabs(platform.id);
   selectedPlatform_ = platform;
@@ -242,6 +250,9 @@ void HomeModel::handleDynamicLink(std::string_view link) {
 
 void HomeModel::handleMinimize(const std::optional<std::string>& platformId) {
   Change change(*this);
+  // Only the page on screen may shrink itself: a page in the background
+  // (another pooled platform, the mini player) is not obeyed.
+  if (platformId && (!selectedPlatform_ || selectedPlatform_->id != *platformId)) return;
   std::optional<TirnPlatform> target;
   if (selectedPlatform_ && isMediaPlatformId(selectedPlatform_->id)) {
     target = selectedPlatform_;
@@ -444,6 +455,97 @@ void HomeModel::setShowAppMenu(bool shown) {
 void HomeModel::dismissUpdate(std::int64_t build) {
   Change change(*this);
   dismissedUpdateBuild_ = build;
+}
+
+// --- Workspaces ---
+
+void HomeModel::minimizeToMiniPlayer(const TirnPlatform& platformIn) {
+  Change change(*this);
+  const TirnPlatform platform = platformIn;
+  showAppMenu_ = false;
+  minimizedMediaPlatform_ = platform;
+  pool_.setPipAppearance(true, platform.id);
+  selectedPlatform_.reset();
+}
+
+void HomeModel::switchAppHome(const TirnPlatform& platformIn) {
+  Change change(*this);
+  const TirnPlatform platform = platformIn;
+  showAppMenu_ = false;
+  if (isMediaPlatformId(platform.id)) {
+    minimizedMediaPlatform_ = platform;
+    pool_.setPipAppearance(true, platform.id);
+  }
+  selectedPlatform_.reset();
+}
+
+void HomeModel::requestGoBack() {
+  Change change(*this);
+  showAppMenu_ = false;
+  ++goBackNonce_;
+}
+
+void HomeModel::requestReload() {
+  Change change(*this);
+  showAppMenu_ = false;
+  ++reloadNonce_;
+}
+
+void HomeModel::toggleDesktopMode() {
+  Change change(*this);
+  showAppMenu_ = false;
+  isDesktopMode_ = !isDesktopMode_;
+  if (selectedPlatform_) desktopModeById_[selectedPlatform_->id] = isDesktopMode_;
+}
+
+void HomeModel::requestAccountSheet() {
+  Change change(*this);
+  showAppMenu_ = false;
+  showAccountSheet_ = true;
+}
+
+void HomeModel::releaseMediaPlatform() {
+  Change change(*this);
+  minimizedMediaPlatform_.reset();
+}
+
+void HomeModel::launchBrowserQuery(std::string_view text) {
+  Change change(*this);
+  const std::string trimmed = platform::trimWhitespaceAndNewlines(text);
+  if (trimmed.empty()) return;
+  platform::Url url = runtime::PlatformStore::normalizeURL(trimmed);
+  browserShowingStartPage_ = false;
+  browserSearchDraft_.clear();
+  currentURLString_ = url.absoluteString();
+  requestedURL_ = url;
+  ++urlRequestNonce_;
+}
+
+void HomeModel::setBrowserSearchDraft(std::string text) {
+  Change change(*this);
+  browserSearchDraft_ = std::move(text);
+}
+
+void HomeModel::showBrowserSearchHome() {
+  Change change(*this);
+  browserShowingStartPage_ = true;
+  browserSearchDraft_.clear();
+}
+
+void HomeModel::browserBack(bool pageCanGoBack) {
+  Change change(*this);
+  if (pageCanGoBack) {
+    ++goBackNonce_;
+    return;
+  }
+  browserShowingStartPage_ = true;
+  browserSearchDraft_.clear();
+}
+
+void HomeModel::blockedCapsuleTapped() {
+  Change change(*this);
+  selectedPlatform_.reset();
+  selectedTab_ = kShieldTab;
 }
 
 }  // namespace tirn::home

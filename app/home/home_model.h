@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,27 @@ class HomeModel {
   void setShowAppMenu(bool shown);
   void dismissUpdate(std::int64_t build);
 
+  // --- Workspaces (app mode, media layer, private browser) ---
+  // Shrinks `platform` into the mini player and shows the hub.
+  void minimizeToMiniPlayer(const TirnPlatform& platform);
+  // Back to the hub; a media platform stays held by the mini player.
+  void switchAppHome(const TirnPlatform& platform);
+  void requestGoBack();
+  void requestReload();
+  void toggleDesktopMode();
+  void requestAccountSheet();
+  // The mini player's close button: the media layer lets its platform go.
+  void releaseMediaPlatform();
+  // Typed text, a quick site or an address becomes a page load in the
+  // browser; blank text changes nothing.
+  void launchBrowserQuery(std::string_view text);
+  void setBrowserSearchDraft(std::string text);
+  void showBrowserSearchHome();
+  // The browser's back button: back in the page when it can, else the
+  // start page.
+  void browserBack(bool pageCanGoBack);
+  void blockedCapsuleTapped();
+
  private:
   class Change;
   void finishChange();
@@ -193,6 +215,8 @@ class HomeModel {
   std::string browserSearchDraft_;
   std::optional<TirnPlatform> minimizedMediaPlatform_;
   std::int64_t dismissedUpdateBuild_ = 0;
+  // Desktop mode each platform was last left in (absent: its default).
+  std::map<std::string, bool> desktopModeById_;
 
   // Change bookkeeping.
   int changeDepth_ = 0;
