@@ -9,7 +9,8 @@ void LifecycleStates::update(const WindowFacts& facts) {
   const bool background = !facts.visible || facts.minimized;
   const bool active = facts.focused && !background;
   // Losing the focus comes before going to the background, and coming back
-  // before gaining the focus, as a phone orders them.
+  // before gaining the focus, so observers never see a background window
+  // that is still active.
   if (active_ && !active) {
     active_ = false;
     if (observers_.willResignActive) observers_.willResignActive();

@@ -2,7 +2,7 @@
 // the interruptions of Tirn's playback, for the web view pool to honour.
 //
 // Linux has no shared audio session that arbitrates between applications,
-// so this is what stands in for one:
+// so the session keeps these answers itself:
 // - category and activation: nothing to set (each web process plays its own
 //   PulseAudio/PipeWire stream), so both always succeed;
 // - interruptions: reported by a source through reportInterruption(); the
@@ -11,9 +11,9 @@
 // - other audio playing: none here; DesktopAudioSession asks the other media
 //   players on the session bus (other_media_players.h).
 //
-// An interruption is described as the phone's notification describes it, a
-// dictionary of user information: "type" 1 (began) or 0 (ended), and for an
-// ended one "options", whose bit 0 says that playback should resume. Values
+// An interruption is described by a dictionary of user information: "type"
+// 1 (began) or 0 (ended), and for an ended one "options", whose bit 0 says
+// that playback should resume. Values
 // of the wrong kind are passed on as they are; the receiver judges them.
 // Main thread only.
 #pragma once

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/filters/flat.h"
-#include "engine/optimizer.h"
+#include "engine/filters/optimizer.h"
 
 namespace tirn {
 

@@ -29,6 +29,21 @@ class TirnAppTest : public ::testing::Test {
     return options;
   }
 
+  // A catalog entry "custom_L0CA1001" named "Local" whose page the test
+  // server serves, stored before the application starts.
+  void storeLocalPlatform() {
+    server_.addPage("/site", "<!doctype html><title>local site</title><body>Local</body>");
+    const nlohmann::json stored = nlohmann::json::array({{{"id", "custom_L0CA1001"},
+                                                           {"name", "Local"},
+                                                           {"subtitle", "A page of the test server"},
+                                                           {"urlString", server_.url("/site")},
+                                                           {"systemIcon", "globe"},
+                                                           {"accentHex", "green"},
+                                                           {"isBuiltIn", false}}});
+    ASSERT_TRUE(testing::writeFile(profile_.defaultsPath(),
+                                   nlohmann::json{{runtime::kCustomPlatformsKey, stored}}.dump()));
+  }
+
   testing::TemporaryProfile profile_;
   testing::LocalHttpServer server_;
 };
@@ -88,17 +103,7 @@ TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
 }
 
 TEST_F(TirnAppTest, ALinkThatStartsTirnShowsItsPlatform) {
-  server_.addPage("/site", "<!doctype html><title>local site</title><body>Local</body>");
-  const nlohmann::json stored = nlohmann::json::array({{{"id", "custom_L0CA1001"},
-                                                         {"name", "Local"},
-                                                         {"subtitle", "A page of the test server"},
-                                                         {"urlString", server_.url("/site")},
-                                                         {"systemIcon", "globe"},
-                                                         {"accentHex", "green"},
-                                                         {"isBuiltIn", false}}});
-  ASSERT_TRUE(testing::writeFile(profile_.defaultsPath(),
-                                 nlohmann::json{{runtime::kCustomPlatformsKey, stored}}.dump()));
-
+  storeLocalPlatform();
   TirnApp app(options("FirstLink"));
   ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
   // What a first start with the link on the command line does.
@@ -128,6 +133,69 @@ TEST_F(TirnAppTest, ALinkThatStartsTirnShowsItsPlatform) {
   EXPECT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(shown)); }));
   EXPECT_EQ(webkit_web_view_get_uri(shown), server_.url("/site"));
   gtk_window_destroy(window);
+  testing::drainMainContext();
+}
+
+// Run as a second process by the test below (the same program, this test
+// alone, with TIRN_TEST_APP_ID and TIRN_TEST_LINK set): a second start of
+// the application with a link, which hands the link to the running
+// instance and ends.
+TEST(TirnAppSecondStart, Process) {
+  const char* id = g_getenv("TIRN_TEST_APP_ID");
+  const char* link = g_getenv("TIRN_TEST_LINK");
+  if (!id || !link) GTEST_SKIP() << "only run by ASecondStartHandsItsLinkToTheRunningInstance";
+  runtime::AppDeepLinkRouter router;
+  runtime::TirnApplication application(router, id);
+  int startups = 0;
+  application.onStartup = [&](GtkApplication*) { ++startups; };
+  std::string arg1 = link;
+  char arg0[] = "tirn";
+  char* argv[] = {arg0, arg1.data(), nullptr};
+  EXPECT_EQ(application.run(2, argv), 0);
+  EXPECT_EQ(startups, 0) << "the second start became a primary instance";
+  EXPECT_EQ(router.pendingPlatformId.get(), std::nullopt) << "the link stayed here";
+}
+
+TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
+  storeLocalPlatform();
+  TirnAppOptions appOptions = options("SecondStart");
+  const std::string id = appOptions.applicationId;
+  TirnApp app(std::move(appOptions));
+  ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
+  g_application_activate(app.application());
+  ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
+  ASSERT_EQ(app.services()->launcher.selectedPlatformId.get(), std::nullopt);
+
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  std::string program = self ? self : "";
+  g_free(self);
+  std::string filter = "--gtest_filter=TirnAppSecondStart.Process";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  gchar** environment = g_get_environ();
+  environment = g_environ_setenv(environment, "TIRN_TEST_APP_ID", id.c_str(), TRUE);
+  environment = g_environ_setenv(environment, "TIRN_TEST_LINK", "tirn://open/custom_L0CA1001", TRUE);
+  GPid pid = 0;
+  ASSERT_TRUE(g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr));
+  g_strfreev(environment);
+  bool ended = false;
+  int status = -1;
+  struct Exit {
+    bool* ended;
+    int* status;
+  } exit{&ended, &status};
+  g_child_watch_add(pid, +[](GPid child, gint childStatus, gpointer data) {
+    auto* exit = static_cast<Exit*>(data);
+    *exit->status = childStatus;
+    *exit->ended = true;
+    g_spawn_close_pid(child);
+  }, &exit);
+  ASSERT_TRUE(testing::runUntil([&] { return ended; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "the second start failed";
+  // The launcher took the link and shows its platform.
+  EXPECT_EQ(app.services()->launcher.selectedPlatformId.get(), "custom_L0CA1001");
+  EXPECT_STREQ(gtk_window_get_title(app.services()->window->window()), "Tirn \u2014 Local");
+  EXPECT_EQ(app.router().pendingPlatformId.get(), std::nullopt);
+  gtk_window_destroy(app.services()->window->window());
   testing::drainMainContext();
 }
 

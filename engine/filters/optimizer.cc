@@ -1,4 +1,4 @@
-#include "engine/optimizer.h"
+#include "engine/filters/optimizer.h"
 
 #include <algorithm>
 #include <map>
