@@ -11,6 +11,9 @@ AppWorkspaceView::AppWorkspaceView(HomeModel& model, OrbPlacement& placement, Me
   gtk_widget_set_hexpand(slot_, TRUE);
   gtk_widget_set_vexpand(slot_, TRUE);
   gtk_overlay_set_child(GTK_OVERLAY(overlay_.get()), slot_);
+  loadSlot_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_can_target(loadSlot_, FALSE);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_.get()), loadSlot_);
   controls_.attach(GTK_OVERLAY(overlay_.get()));
   modelChanged_ = model.observe([this] { controls_.refresh(); });
 }

@@ -23,10 +23,14 @@ class AppWorkspaceView {
   void setWebView(WebKitWebView* view);
   WebKitWebView* webView() const { return view_; }
   OrbControls& controls() { return controls_; }
+  // A layer between the web view and the menu for the load indicator
+  // (it takes no touches): append its widget here.
+  GtkBox* loadIndicatorSlot() const { return GTK_BOX(loadSlot_); }
 
  private:
   platform::GObjectPtr<GtkWidget> overlay_;
   GtkWidget* slot_ = nullptr;  // owned by the overlay
+  GtkWidget* loadSlot_ = nullptr;  // owned by the overlay
   WebKitWebView* view_ = nullptr;
   OrbControls controls_;
   Subscription modelChanged_;
