@@ -132,7 +132,7 @@ void BM_Tokenizer(benchmark::State& state) {
   for (auto _ : state) {
     for (const Texts& t : texts) {
       buffer.clear();
-      utils::fast_tokenizer_no_regex(t.url, false, false, buffer);
+      utils::fast_tokenizer_no_regex(t.url, {}, buffer);
       benchmark::DoNotOptimize(buffer);
       ++done;
     }

@@ -72,17 +72,16 @@ const NetworkFilterList& Blocker::get_list(NetworkListId id) const {
 // --- checks ------------------------------------------------------------------
 
 Expected<BlockerResult, BlockerError> Blocker::try_check_parameterised(
-    const Request& request, const ResourceStorage& resources, bool already_matched,
-    bool force_exceptions) const {
+    const Request& request, const ResourceStorage& resources, BlockerCheckOptions options) const {
   const Hold hold(*cell_);
   if (!hold.acquired()) return BlockerError::kBusy;
   hold.manager().update_time();
-  return decide(request, resources, already_matched, force_exceptions, hold.manager());
+  return decide(request, resources, options, hold.manager());
 }
 
 BlockerResult Blocker::check_parameterised(const Request& request, const ResourceStorage& resources,
-                                           bool already_matched, bool force_exceptions) const {
-  auto result = try_check_parameterised(request, resources, already_matched, force_exceptions);
+                                           BlockerCheckOptions options) const {
+  auto result = try_check_parameterised(request, resources, options);
   if (!result) return BlockerResult{};
   return std::move(result).value();
 }
@@ -101,31 +100,30 @@ bool Blocker::check_generic_hide(const Request& request) const {
 }
 
 BlockerResult Blocker::decide(const Request& request, const ResourceStorage& resources,
-                              bool already_matched, bool force_exceptions,
-                              RegexManager& regex_manager) const {
+                              BlockerCheckOptions options, RegexManager& regexes) const {
   BlockerResult result;
   if (!request.is_supported) return result;
 
   const TagSet& no_tags = get_no_tags();
-  std::optional<CheckResult> filter = get_list(NetworkListId::kImportant).check(request, no_tags, regex_manager);
-  if (!filter && !already_matched) {
-    filter = get_list(NetworkListId::kTagged).check(request, tags_enabled_, regex_manager);
-    if (!filter) filter = get_list(NetworkListId::kFilters).check(request, no_tags, regex_manager);
+  std::optional<CheckResult> filter = get_list(NetworkListId::kImportant).check(request, no_tags, regexes);
+  if (!filter && !options.already_matched) {
+    filter = get_list(NetworkListId::kTagged).check(request, tags_enabled_, regexes);
+    if (!filter) filter = get_list(NetworkListId::kFilters).check(request, no_tags, regexes);
   }
   const bool important = filter && has(filter->filter_mask, Mask::kIsImportant);
 
   std::optional<CheckResult> exception;
-  if (filter ? !important : (already_matched || force_exceptions)) {
-    exception = get_list(NetworkListId::kExceptions).check(request, tags_enabled_, regex_manager);
+  if (filter ? !important : (options.already_matched || options.force_exceptions)) {
+    exception = get_list(NetworkListId::kExceptions).check(request, tags_enabled_, regexes);
   }
 
-  result.redirect = redirect_for(request, resources, regex_manager);
+  result.redirect = redirect_for(request, resources, regexes);
   result.important = important;
-  if (!important) result.rewritten_url = apply_removeparam(request, regex_manager);
+  if (!important) result.rewritten_url = apply_removeparam(request, regexes);
 
   if (filter) {
     result.filter = record_of(*filter);
-  } else if (already_matched) {
+  } else if (options.already_matched) {
     result.filter = RuleDebugInfo{};
   }
   if (exception) result.exception = record_of(*exception);
@@ -133,9 +131,9 @@ BlockerResult Blocker::decide(const Request& request, const ResourceStorage& res
 }
 
 std::optional<std::string> Blocker::redirect_for(const Request& request, const ResourceStorage& resources,
-                                                 RegexManager& regex_manager) const {
+                                                 RegexManager& regexes) const {
   const std::vector<CheckResult> matches =
-      get_list(NetworkListId::kRedirects).check_all(request, get_no_tags(), regex_manager);
+      get_list(NetworkListId::kRedirects).check_all(request, get_no_tags(), regexes);
   if (matches.empty()) return std::nullopt;
 
   std::vector<std::string_view> excepted;
@@ -160,7 +158,7 @@ std::optional<std::string> Blocker::redirect_for(const Request& request, const R
 }
 
 std::optional<std::string> Blocker::apply_removeparam(const Request& request,
-                                                      RegexManager& regex_manager) const {
+                                                      RegexManager& regexes) const {
   // Most engines have no removeparam rule: skip splitting the query then.
   const NetworkFilterList& list = get_list(NetworkListId::kRemoveParam);
   if (list.is_empty()) return std::nullopt;
@@ -168,7 +166,7 @@ std::optional<std::string> Blocker::apply_removeparam(const Request& request,
   if (!query) return std::nullopt;
 
   bool removed_any = false;
-  for (const CheckResult& match : list.check_all(request, get_no_tags(), regex_manager)) {
+  for (const CheckResult& match : list.check_all(request, get_no_tags(), regexes)) {
     if (!match.modifier_option) continue;
     for (QParam& param : query->params) {
       if (param.kind == QParam::Kind::kKeyValue && !param.value.empty() &&

@@ -73,6 +73,15 @@ struct BlockerResult {
   friend bool operator==(const BlockerResult&, const BlockerResult&) = default;
 };
 
+// How a network decision is asked.
+struct BlockerCheckOptions {
+  // The caller has seen a blocking rule apply already: the Filters and
+  // Tagged lists are not asked, and `filter` is at least an empty record.
+  bool already_matched = false;
+  // Ask the exception list even without a blocking rule.
+  bool force_exceptions = false;
+};
+
 // Why a try_ check gave no answer.
 enum class BlockerError : std::uint8_t {
   kBusy = 0,  // another check of the same Blocker was running
@@ -106,17 +115,13 @@ class Blocker {
   // The view of one rule list (made once, with the blocker).
   const NetworkFilterList& get_list(NetworkListId id) const;
 
-  // The network decision for `request`. `already_matched`: the caller has
-  // seen a blocking rule apply already (the Filters and Tagged lists are
-  // then not asked, and `filter` is at least an empty record);
-  // `force_exceptions`: ask the exception list even without a blocking rule.
+  // The network decision for `request`.
   Expected<BlockerResult, BlockerError> try_check_parameterised(const Request& request,
                                                                 const ResourceStorage& resources,
-                                                                bool already_matched,
-                                                                bool force_exceptions) const;
+                                                                BlockerCheckOptions options = {}) const;
   // The same; the empty result when kBusy.
   BlockerResult check_parameterised(const Request& request, const ResourceStorage& resources,
-                                    bool already_matched, bool force_exceptions) const;
+                                    BlockerCheckOptions options = {}) const;
 
   // Whether a generichide exception applies to the page `request`.
   Expected<bool, BlockerError> try_check_generic_hide(const Request& request) const;
@@ -126,7 +131,7 @@ class Blocker {
   // The removeparam step on its own: the request's address without the
   // parameters the RemoveParam list removes, or nullopt when none is.
   // Uses the RegexManager like a check. REQUIRES: no check is running.
-  std::optional<std::string> apply_removeparam(const Request& request, RegexManager& regex_manager) const;
+  std::optional<std::string> apply_removeparam(const Request& request, RegexManager& regexes) const;
 
   // The process-wide empty tag set, made once on first use.
   static const TagSet& get_no_tags();
@@ -162,10 +167,10 @@ class Blocker {
 
   Blocker(std::shared_ptr<const FilterDataContext> context, std::unique_ptr<ManagerCell> cell);
 
-  BlockerResult decide(const Request& request, const ResourceStorage& resources, bool already_matched,
-                       bool force_exceptions, RegexManager& regex_manager) const;
+  BlockerResult decide(const Request& request, const ResourceStorage& resources, BlockerCheckOptions options,
+                       RegexManager& regexes) const;
   std::optional<std::string> redirect_for(const Request& request, const ResourceStorage& resources,
-                                          RegexManager& regex_manager) const;
+                                          RegexManager& regexes) const;
 
   TagSet tags_enabled_;
   std::shared_ptr<const FilterDataContext> filter_data_context_;

@@ -100,11 +100,22 @@ Expected<Engine, FlatBufferError> Engine::new_with_flatbuffer_offsets(
 }
 
 BlockerResult Engine::check_network_request(const Request& request) const {
-  return blocker_.check_parameterised(request, resources_, false, false);
+  return blocker_.check_parameterised(request, resources_);
+}
+
+bool Engine::url_hide_selectors(std::string_view url, PageHideSelectors& out) const {
+  const auto request = Request::create(url, url, RequestType::kDocument, RequestMethod::kGet);
+  if (!request) {
+    out.clear();
+    return false;
+  }
+  const bool generichide = blocker_.check_generic_hide(*request);
+  cosmetic_cache_.hostname_hide_selectors(resources_, request->hostname, generichide, out);
+  return true;
 }
 
 UrlSpecificResources Engine::url_cosmetic_resources(std::string_view url) const {
-  const auto request = Request::create(url, url, "document", "get");
+  const auto request = Request::create(url, url, RequestType::kDocument, RequestMethod::kGet);
   if (!request) return UrlSpecificResources::empty();
   const bool generichide = blocker_.check_generic_hide(*request);
   return cosmetic_cache_.hostname_cosmetic_resources(resources_, request->hostname, generichide);

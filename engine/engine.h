@@ -76,6 +76,12 @@ class Engine {
   // no request gets the empty answer.
   UrlSpecificResources url_cosmetic_resources(std::string_view url) const;
 
+  // The same page's hiding selectors and script in the sorted form of
+  // PageHideSelectors, written into `out` (cleared first, its room kept);
+  // procedural and action rules are not gathered. False, with the empty
+  // answer, for an address that gives no request.
+  bool url_hide_selectors(std::string_view url, PageHideSelectors& out) const;
+
   const Blocker& blocker() const { return blocker_; }
   const CosmeticFilterCache& cosmetic_cache() const { return cosmetic_cache_; }
   const ResourceStorage& resources() const { return resources_; }

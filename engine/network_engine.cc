@@ -157,7 +157,7 @@ Expected<NetworkEngine, FlatBufferError> NetworkEngine::from_lists(std::vector<s
 }
 
 BlockerResult NetworkEngine::check_network_request(const Request& request) const {
-  return blocker_.check_parameterised(request, resources_, false, false);
+  return blocker_.check_parameterised(request, resources_);
 }
 
 Expected<BlockerResult, RequestError> NetworkEngine::check(std::string_view url,
@@ -170,7 +170,7 @@ Expected<BlockerResult, RequestError> NetworkEngine::check(std::string_view url,
 }
 
 bool NetworkEngine::check_generic_hide(std::string_view page_url) const {
-  const auto request = Request::create(page_url, page_url, "document", "get");
+  const auto request = Request::create(page_url, page_url, RequestType::kDocument, RequestMethod::kGet);
   return request && blocker_.check_generic_hide(*request);
 }
 

@@ -77,12 +77,12 @@ NetworkFilterList::NetworkFilterList(const fb::NetworkFilterList& list, const Fi
 
 template <typename Found>
 void NetworkFilterList::for_each_match(const Request& request, const TagSet& active_tags,
-                                       RegexManager& regex_manager, Found&& found) const {
+                                       RegexManager& regexes, Found&& found) const {
   if (is_empty()) return;
   const MaskRequirement requirement(request);
   auto visit = [&](const fb::NetworkFilter& table) {
     const FlatNetworkFilter filter(table, *context_);
-    if (!filter.matches(request, requirement, regex_manager)) return false;
+    if (!filter.matches(request, requirement, regexes)) return false;
     if (!tag_applies(filter, active_tags)) return false;
     return found(filter);
   };
@@ -98,9 +98,9 @@ void NetworkFilterList::for_each_match(const Request& request, const TagSet& act
 }
 
 std::optional<CheckResult> NetworkFilterList::check(const Request& request, const TagSet& active_tags,
-                                                    RegexManager& regex_manager) const {
+                                                    RegexManager& regexes) const {
   std::optional<CheckResult> result;
-  for_each_match(request, active_tags, regex_manager, [&](const FlatNetworkFilter& filter) {
+  for_each_match(request, active_tags, regexes, [&](const FlatNetworkFilter& filter) {
     result = filter.to_check_result();
     return true;
   });
@@ -109,9 +109,9 @@ std::optional<CheckResult> NetworkFilterList::check(const Request& request, cons
 
 std::vector<CheckResult> NetworkFilterList::check_all(const Request& request,
                                                       const TagSet& active_tags,
-                                                      RegexManager& regex_manager) const {
+                                                      RegexManager& regexes) const {
   std::vector<CheckResult> results;
-  for_each_match(request, active_tags, regex_manager, [&](const FlatNetworkFilter& filter) {
+  for_each_match(request, active_tags, regexes, [&](const FlatNetworkFilter& filter) {
     results.push_back(filter.to_check_result());
     return false;
   });

@@ -54,17 +54,17 @@ class NetworkFilterList {
 
   // The first rule that applies, in the phase order above.
   std::optional<CheckResult> check(const Request& request, const TagSet& active_tags,
-                                   RegexManager& regex_manager) const;
+                                   RegexManager& regexes) const;
 
   // Every rule that applies, in the order found.
   std::vector<CheckResult> check_all(const Request& request, const TagSet& active_tags,
-                                     RegexManager& regex_manager) const;
+                                     RegexManager& regexes) const;
 
  private:
   // Calls `found` for every applying rule in phase order until it returns
   // true (stop).
   template <typename Found>
-  void for_each_match(const Request& request, const TagSet& active_tags, RegexManager& regex_manager,
+  void for_each_match(const Request& request, const TagSet& active_tags, RegexManager& regexes,
                       Found&& found) const;
 
   const FilterDataContext* context_;

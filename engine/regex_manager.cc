@@ -215,11 +215,11 @@ std::size_t RegexManager::compiled_count() const {
 
 namespace regex_manager {
 
-std::string pattern_to_regex(std::string_view pattern, bool left_anchor, bool right_anchor) {
+std::string pattern_to_regex(std::string_view pattern, RegexRuleFlags flags) {
   std::string text(pattern);
   for (const Rewrite& rewrite : pattern_rewrites()) text = replace_all(rewrite, text);
-  if (left_anchor) text.insert(text.begin(), '^');
-  if (right_anchor) text += '$';
+  if (flags.left_anchor) text.insert(text.begin(), '^');
+  if (flags.right_anchor) text += '$';
   return text;
 }
 
@@ -243,7 +243,7 @@ CompiledRegex compile_regex(std::span<const std::string_view> patterns, RegexRul
   const auto expression = [&flags](std::string_view pattern) {
     return flags.is_complete_regex
                ? complete_regex_body(pattern)
-               : pattern_to_regex(pattern, flags.left_anchor, flags.right_anchor);
+               : pattern_to_regex(pattern, flags);
   };
 
   if (patterns.size() == 1) {

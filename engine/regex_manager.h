@@ -192,9 +192,9 @@ namespace regex_manager {
 // A plain pattern rewritten into an expression: a backslash before each of
 // | . $ + ? { } ( ) [ ]; '*' becomes ".*"; '^' followed by a character
 // becomes a separator class before it, and a final '^' a separator class or
-// the end. Then "^" in front with `left_anchor`, "$" behind with
-// `right_anchor`. Backslashes are not escaped: "\d" stays a class.
-std::string pattern_to_regex(std::string_view pattern, bool left_anchor, bool right_anchor);
+// the end. Then "^" in front with `flags.left_anchor`, "$" behind with
+// `flags.right_anchor` (the other flags are not read). Backslashes are not escaped: "\d" stays a class.
+std::string pattern_to_regex(std::string_view pattern, RegexRuleFlags flags);
 
 // The expression inside a complete-expression pattern "/.../": without its
 // enclosing slashes, "\/" read as "/" and then "\:" as ":".

@@ -191,15 +191,18 @@ void keep(SpareBuffers& spare, Buffer SpareBuffers::*slot, Buffer& buffer) {
 // Label hashes of `host` into `hashes` (see hostname_hashes_from_labels).
 void label_hashes_into(std::string_view host, std::vector<std::uint64_t>& hashes);
 
+// Where the source's label hashes come from: none, the same as the host's,
+// or `hashes`.
+struct SourceHashes {
+  bool same_as_host = false;
+  const std::vector<std::uint64_t>* hashes = nullptr;
+};
+
 // Everything but `url` and `raw_url`, from views that may point into the
 // text that becomes `url` (so the caller moves it in afterwards).
-//
-// The source's hashes: none, the same as the host's (`source_is_host`), or
-// `source_hashes`.
-void fill_request(Request& request, std::string_view request_type, std::string_view url,
-                  std::string_view scheme, std::string_view hostname, bool source_is_host,
-                  const std::vector<std::uint64_t>* source_hashes, bool third_party,
-                  std::optional<RequestMethod> method, bool hostname_in_url) {
+void fill_request(Request& request, RequestType type, std::string_view url,
+                  std::string_view scheme, std::string_view hostname, SourceHashes source,
+                  bool third_party, std::optional<RequestMethod> method) {
   if (scheme == "http") {
     request.is_http = true;
     request.is_supported = true;
@@ -211,7 +214,7 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
     request.is_supported = true;
     request.request_type = RequestType::kWebsocket;
   } else {
-    request.request_type = request_type_from_str(request_type);
+    request.request_type = type;
   }
 
   SpareBuffers* spare = spares();
@@ -219,8 +222,8 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
     request.hostname_hashes.emplace(take(spare, &SpareBuffers::hostname_hashes));
     label_hashes_into(hostname, *request.hostname_hashes);
   }
-  if (source_is_host ? request.hostname_hashes.has_value() : source_hashes != nullptr) {
-    const std::vector<std::uint64_t>& from = source_is_host ? *request.hostname_hashes : *source_hashes;
+  if (source.same_as_host ? request.hostname_hashes.has_value() : source.hashes != nullptr) {
+    const std::vector<std::uint64_t>& from = source.same_as_host ? *request.hostname_hashes : *source.hashes;
     request.source_hostname_hashes.emplace(take(spare, &SpareBuffers::source_hostname_hashes));
     request.source_hostname_hashes->assign(from.begin(), from.end());
   }
@@ -229,12 +232,11 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
   request.lowercase_url = take(spare, &SpareBuffers::lowercase_url);
   request.lowercase_url.assign(url);
   ascii_lowercase_in_place(request.lowercase_url.data(), request.lowercase_url.size());
+  // The address holds its host, so its pairs are the host's too.
   request.pairs.add(request.lowercase_url, /*lowered=*/true);
-  // A parsed address holds its host; a request made from parts may not.
-  if (!hostname_in_url) request.pairs.add(request.hostname, /*lowered=*/false);
 
   utils::TokenBuffer buffer;
-  utils::fast_tokenizer_no_regex(request.lowercase_url, false, false, buffer);
+  utils::fast_tokenizer_no_regex(request.lowercase_url, {}, buffer);
   buffer.push(0);
   request.tokens = take(spare, &SpareBuffers::tokens);
   request.tokens.assign(buffer.begin(), buffer.end());
@@ -248,9 +250,13 @@ void fill_request(Request& request, std::string_view request_type, std::string_v
 Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
                                                 std::string_view request_type,
                                                 std::string_view method) {
+  return create(url, source_url, request_type_from_str(request_type), request_method_from_str(method));
+}
+
+Expected<Request, RequestError> Request::create(std::string_view url, std::string_view source_url,
+                                                RequestType type, std::optional<RequestMethod> method) {
   std::optional<url_parser::ParsedUrl> parsed = url_parser::parse_url_unresolved(url);
   if (!parsed) return RequestError::kNoHost;
-  const std::optional<RequestMethod> parsed_method = request_method_from_str(method);
 
   // Built in place in the result, which is returned as it stands: a request
   // is never moved (a move copies the pair set and every short text).
@@ -259,18 +265,18 @@ Expected<Request, RequestError> Request::create(std::string_view url, std::strin
   // Of the source address only the host counts. A page's own address (the
   // cosmetic query's request) has its host already.
   if (source_url == url) {
-    fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
-                 /*source_is_host=*/true, nullptr, /*third_party=*/false, parsed_method,
-                 /*hostname_in_url=*/true);
+    fill_request(request, type, parsed->url, parsed->scheme(), parsed->hostname(),
+                 SourceHashes{.same_as_host = true}, /*third_party=*/false, method);
   } else {
     SourceMemo unkept;
     SourceMemo& source = memo_for(source_url, unkept);
     const bool third_party =
         !source.has_host || !same_registrable_domain(parsed->hostname(), source);
     const bool source_is_host = source.has_host && source.host == parsed->hostname();
-    fill_request(request, request_type, parsed->url, parsed->scheme(), parsed->hostname(),
-                 source_is_host, source.has_host ? &source.hashes : nullptr, third_party,
-                 parsed_method, /*hostname_in_url=*/true);
+    fill_request(request, type, parsed->url, parsed->scheme(), parsed->hostname(),
+                 SourceHashes{.same_as_host = source_is_host,
+                              .hashes = source.has_host ? &source.hashes : nullptr},
+                 third_party, method);
   }
   request.url = std::move(parsed->url);
   request.raw_url = take(spares(), &SpareBuffers::raw_url);
@@ -287,25 +293,6 @@ Request::~Request() {
   keep(*spare, &SpareBuffers::tokens, tokens);
   if (hostname_hashes) keep(*spare, &SpareBuffers::hostname_hashes, *hostname_hashes);
   if (source_hostname_hashes) keep(*spare, &SpareBuffers::source_hostname_hashes, *source_hostname_hashes);
-}
-
-Request Request::from_detailed_parameters(std::string_view request_type, std::string url,
-                                          std::string_view scheme, std::string_view hostname,
-                                          std::optional<std::string_view> source_hostname,
-                                          bool third_party, std::string raw_url,
-                                          std::optional<RequestMethod> method) {
-  Request request;
-  const std::optional<std::vector<std::uint64_t>> source_hashes =
-      source_hostname && *source_hostname != hostname
-          ? request::hostname_hashes_from_labels(*source_hostname)
-          : std::nullopt;
-  fill_request(request, request_type, url, scheme, hostname,
-               source_hostname && *source_hostname == hostname,
-               source_hashes ? &*source_hashes : nullptr, third_party, method,
-               /*hostname_in_url=*/false);
-  request.url = std::move(url);
-  request.raw_url = std::move(raw_url);
-  return request;
 }
 
 namespace request {

@@ -1,6 +1,7 @@
-// `Request`: the engine's model of one request or page, made once from four
-// texts (request address, source page address, type text, method text) and
-// only read afterwards. Every network check and cosmetic query goes through
+// `Request`: the engine's model of one request or page, made once from the
+// request address, the source page address, the request type and the method
+// (as enums, or as the texts the C interface passes) and only read
+// afterwards. Every network check and cosmetic query goes through
 // one. A Request owns all its texts and is an ordinary value.
 //
 // Letter case: the host is lower-cased as URL parsers do, so "ADS.Example.com"
@@ -94,17 +95,18 @@ struct Request {
 
   // Builds the request; kNoHost when `url` gives no host. A source address
   // that does not parse (the empty text included) is not an error: it makes
-  // the request third party.
+  // the request third party. A ws or wss address is always kWebsocket;
+  // `method` is absent for a request whose method is not known.
+  static Expected<Request, RequestError> create(std::string_view url, std::string_view source_url,
+                                                RequestType type,
+                                                std::optional<RequestMethod> method);
+
+  // The same from the texts of the C interface ("document", "get"): the type
+  // as request_type_from_str reads it, the method as
+  // request_method_from_str does.
   static Expected<Request, RequestError> create(std::string_view url, std::string_view source_url,
                                                 std::string_view request_type,
                                                 std::string_view method);
-
-  // The second half of create(): everything after the addresses are parsed.
-  static Request from_detailed_parameters(std::string_view request_type, std::string url,
-                                          std::string_view scheme, std::string_view hostname,
-                                          std::optional<std::string_view> source_hostname,
-                                          bool third_party, std::string raw_url,
-                                          std::optional<RequestMethod> method);
 };
 
 namespace request {

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   manager.update_time();
   (void)manager.matches(flags, pieces, 1, text);
   for (std::string_view piece : pieces) {
-    (void)tirn::regex_manager::pattern_to_regex(piece, flags.left_anchor, flags.right_anchor);
+    (void)tirn::regex_manager::pattern_to_regex(piece, flags);
   }
   return 0;
 }

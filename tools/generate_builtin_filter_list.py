@@ -224,10 +224,6 @@ def hiding_selectors(lines):
 
 def core_network_rules(rule_lines):
     texts = [line for _, line in rule_lines]
-    starts = set()
-    for line in texts:
-        if line.startswith("||"):
-            starts.add(line)
     hosts = []
     for host in CORE_HOSTS:
         prefix = "||" + host + "^"

@@ -1,6 +1,7 @@
 #include "app/home/home_sheets.h"
 
 #include "app/screens/account_sheet_model.h"
+#include "app/screens/sheet_widgets.h"
 
 namespace tirn::home {
 
@@ -48,6 +49,11 @@ void HomeSheets::followModel() {
   follow(SheetKind::kPrivacyNotice, model.showPrivacyNotice());
   follow(SheetKind::kInstallToHome, model.installTargetPlatform().has_value());
   follow(SheetKind::kPopup, popupView_.get() != nullptr);
+  // The install sheet belongs to one entry: another entry gets a sheet of
+  // its own.
+  const auto& target = model.installTargetPlatform();
+  if (arbiter_.presented.get() == SheetKind::kInstallToHome && target && target->id != installShownId_)
+    present(SheetKind::kInstallToHome);
 }
 
 void HomeSheets::closedByUser(SheetKind kind) {
@@ -134,6 +140,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
     case SheetKind::kInstallToHome: {
       const auto& target = services_.model.installTargetPlatform();
       if (!target) return;
+      installShownId_ = target->id;
       auto sheet = std::make_shared<screens::InstallToHomeSheet>(*target, services_.handOver);
       install_ = sheet;
       host_.present(sheet->widget(), sheet->options(), closed, sheet);
@@ -145,8 +152,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       gtk_widget_add_css_class(frame, "sheet-pane");
       gtk_widget_set_vexpand(popupView_.get(), TRUE);
       gtk_widget_set_hexpand(popupView_.get(), TRUE);
-      if (GtkWidget* parent = gtk_widget_get_parent(popupView_.get()))
-        gtk_box_remove(GTK_BOX(parent), popupView_.get());
+      screens::detachFromParent(popupView_.get());
       gtk_box_append(GTK_BOX(frame), popupView_.get());
       host_.present(frame, {.title = "Sign In / Verify", .headerClass = "popup-sheet-header"}, closed);
       break;

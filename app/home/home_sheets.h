@@ -55,6 +55,9 @@ class HomeSheets {
 
   // Adds the server screens and then the sheets as the top layers.
   void attach(GtkOverlay* overlay);
+  // Or, for a frame with a slot per layer: the two layers' widgets.
+  GtkWidget* serverScreensWidget() const { return server_.widget(); }
+  GtkWidget* sheetsWidget() const { return host_.widget(); }
 
   // A page opened a popup window: `popupView` is shown in the "Sign In /
   // Verify" sheet; `closed` runs when the user closes it.
@@ -86,10 +89,24 @@ class HomeSheets {
   std::weak_ptr<screens::TavixGoogleAccountSheet> account_;
   std::weak_ptr<screens::TavixPrivacyNoticeSheet> privacy_;
   std::weak_ptr<screens::InstallToHomeSheet> install_;
+  std::string installShownId_;  // the entry the install sheet on screen is for
   platform::GObjectPtr<GtkWidget> popupView_;
   std::function<void()> popupClosed_;
   platform::Subscription modelChanged_;
   platform::Subscription presentedChanged_;
+};
+
+// The display name as the home model keeps it, for the profile state: every
+// edit goes through the model, so the header follows it.
+class HomeProfileNames final : public screens::ProfileNameStore {
+ public:
+  // `model` must outlive this.
+  explicit HomeProfileNames(HomeModel& model) : model_(model) {}
+  std::string profileName() const override { return model_.profileName(); }
+  void setProfileName(const std::string& name) override { model_.setProfileName(name); }
+
+ private:
+  HomeModel& model_;
 };
 
 // The configuration's notices as the privacy sheet shows them.

@@ -1,5 +1,6 @@
 #include "app/screens/account_sheet_view.h"
 
+#include "app/runtime/brand_app_icon_view.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/sheet_widgets.h"
 
@@ -8,19 +9,10 @@ namespace {
 
 // The provider's mark as a row's leading element.
 GtkWidget* makeProviderMark(int size) {
-  GtkWidget* area = gtk_drawing_area_new();
-  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), size);
-  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), size);
-  gtk_drawing_area_set_draw_func(
-      GTK_DRAWING_AREA(area),
-      [](GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer) {
-        double side = std::min(width, height);
-        drawProviderMark(cr, (width - side) / 2, (height - side) / 2, side);
-      },
-      nullptr, nullptr);
-  gtk_widget_set_valign(area, GTK_ALIGN_CENTER);
-  gtk_accessible_update_state(GTK_ACCESSIBLE(area), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-  return area;
+  GtkWidget* mark = runtime::GoogleGMarkView{double(size)}.makeWidget();
+  gtk_widget_set_valign(mark, GTK_ALIGN_CENTER);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(mark), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+  return mark;
 }
 
 GtkWidget* makeAccountRow(GtkWidget* leading, GtkWidget** labelOut, const std::string& text) {

@@ -2,7 +2,9 @@
 
 #include <adwaita.h>
 
+#include "app/runtime/brand_app_icon_view.h"
 #include "app/runtime/tirn_platform.h"
+#include "platform/text.h"
 #include "app/screens/sheet_widgets.h"
 
 namespace tirn::screens {
@@ -24,7 +26,11 @@ AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> di
     adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(row), FALSE);
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), entry.name.c_str());
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row), entry.subtitle.c_str());
-    adw_action_row_add_prefix(ADW_ACTION_ROW(row), makePlatformIcon(entry.icon, purple.red, purple.green, purple.blue, 34));
+    runtime::BrandAppIconView icon{platform::lowercased(entry.name), entry.name, entry.icon,
+                                   {purple.red, purple.green, purple.blue}, 34, ""};
+    GtkWidget* iconWidget = icon.makeWidget();
+    gtk_widget_set_valign(iconWidget, GTK_ALIGN_CENTER);
+    adw_action_row_add_prefix(ADW_ACTION_ROW(row), iconWidget);
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), makeSymbol("plus.circle.fill", 20, {"add-platform-plus"}));
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), TRUE);
     gtk_widget_set_name(row, entry.name.c_str());

@@ -1,5 +1,6 @@
 #include "app/screens/install_to_home_view.h"
 
+#include "app/runtime/brand_app_icon_view.h"
 #include "app/screens/sheet_widgets.h"
 
 namespace tirn::screens {
@@ -15,7 +16,11 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   // Header card.
   GtkWidget* header = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14), {"install-header-card"});
   runtime::Rgb accent = runtime::rgbOf(platform_.accentColor());
-  gtk_box_append(GTK_BOX(header), makePlatformIcon(platform_.systemIcon, accent.red, accent.green, accent.blue, 64));
+  runtime::BrandAppIconView icon{platform_.id, platform_.name, platform_.systemIcon,
+                                 {accent.red, accent.green, accent.blue}, 64, platform_.iconUrl.value_or("")};
+  GtkWidget* iconWidget = icon.makeWidget();
+  gtk_widget_set_valign(iconWidget, GTK_ALIGN_CENTER);
+  gtk_box_append(GTK_BOX(header), iconWidget);
   GtkWidget* headerTexts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_valign(headerTexts, GTK_ALIGN_CENTER);
   gtk_widget_set_hexpand(headerTexts, TRUE);
@@ -87,7 +92,7 @@ void InstallToHomeSheet::pressDownload() {
 void InstallToHomeSheet::render() {
   DownloadButtonLook look = downloadButtonLook(platform_.name, handOver_.state());
   gtk_label_set_text(GTK_LABEL(downloadLabel_), look.label.c_str());
-  gtk_image_set_from_icon_name(GTK_IMAGE(downloadSymbol_), iconNameForSymbol(look.symbol.c_str()));
+  gtk_image_set_from_icon_name(GTK_IMAGE(downloadSymbol_), iconNameForSymbol(look.symbol.c_str()).c_str());
   GtkWidget* face = gtk_button_get_child(GTK_BUTTON(download_));
   if (look.green) {
     gtk_widget_add_css_class(face, "downloading");

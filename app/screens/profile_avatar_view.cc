@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/runtime/brand_icon_painter.h"
 #include "app/screens/profile_photo_model.h"
 
 namespace tirn::screens {
@@ -16,36 +17,15 @@ void circlePath(cairo_t* cr, double cx, double cy, double radius) {
 }  // namespace
 
 void drawProviderMark(cairo_t* cr, double x, double y, double size) {
-  double r = size / 2, cx = x + r, cy = y + r;
   cairo_save(cr);
-  circlePath(cr, cx, cy, r);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_fill(cr);
-  // Four arcs in the provider's colours and the bar of the G.
-  double ring = r * 0.62, width = r * 0.26;
-  struct Arc {
-    double from, to, red, green, blue;
-  } arcs[] = {
-      {-0.25 * M_PI, 0.25 * M_PI, 0.26, 0.52, 0.96},   // blue, right
-      {0.25 * M_PI, 0.75 * M_PI, 0.20, 0.66, 0.33},    // green, bottom
-      {0.75 * M_PI, 1.25 * M_PI, 0.98, 0.74, 0.02},    // yellow, left
-      {1.25 * M_PI, 1.78 * M_PI, 0.92, 0.26, 0.21},    // red, top
-  };
-  cairo_set_line_width(cr, width);
-  for (const Arc& arc : arcs) {
-    cairo_new_path(cr);
-    cairo_arc(cr, cx, cy, ring, arc.from, arc.to);
-    cairo_set_source_rgb(cr, arc.red, arc.green, arc.blue);
-    cairo_stroke(cr);
-  }
-  cairo_set_source_rgb(cr, 0.26, 0.52, 0.96);
-  cairo_rectangle(cr, cx, cy - width / 2, ring + width / 2, width);
-  cairo_fill(cr);
+  cairo_translate(cr, x, y);
+  runtime::paintGoogleGMark(cr, size);
   cairo_restore(cr);
 }
 
 TavixProfileAvatarView::TavixProfileAvatarView(int size) : size_(size) {
-  area_ = platform::GObjectPtr<GtkWidget>::retain(gtk_drawing_area_new());
+  area_ = platform::GObjectPtr<GtkWidget>::retain(
+      GTK_WIDGET(g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_IMG, nullptr)));
   gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area_.get()), size);
   gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area_.get()), size);
   gtk_widget_set_halign(area_.get(), GTK_ALIGN_CENTER);

@@ -9,6 +9,7 @@ namespace {
 
 struct PickRequest {
   ProfileState* state;
+  std::weak_ptr<bool> alive;
   LatestPick::Ticket ticket;
   double pixelScale;
   std::function<void(bool)> done;
@@ -44,7 +45,7 @@ void ProfileState::setAvatar(platform::GObjectPtr<GdkPixbuf> avatar) {
 }
 
 void ProfileState::pickPhoto(GFile* file, double pixelScale, std::function<void(bool)> done) {
-  auto* request = new PickRequest{this, picks_.begin(), pixelScale, std::move(done), {}};
+  auto* request = new PickRequest{this, alive_, picks_.begin(), pixelScale, std::move(done), {}};
   request->finish = [](PickRequest& pick, std::string_view bytes) {
     ProfileState& self = *pick.state;
     bool replaced = false;
@@ -67,7 +68,7 @@ void ProfileState::pickPhoto(GFile* file, double pixelScale, std::function<void(
         platform::GErrorPtr error;
         bool loaded = g_file_load_contents_finish(G_FILE(source), result, &contents, &length, nullptr, error.out());
         platform::GCharPtr owned(contents);
-        if (error.cancelled()) return;  // the state is gone
+        if (error.cancelled() || pick->alive.expired()) return;  // the state is gone
         pick->finish(*pick, loaded ? std::string_view(contents, length) : std::string_view());
       },
       request);

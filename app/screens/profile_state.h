@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gio/gio.h>
@@ -73,6 +74,8 @@ class ProfileState {
   LatestPick picks_;
   platform::Published<std::uint64_t> revision_;
   platform::Cancellable cancellable_;
+  // Gone with the state: a load that finishes after it ends touches nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tirn::screens

@@ -94,8 +94,7 @@ ServerScreenLayer::ServerScreenLayer(ConfigurationService& configuration, Update
 
 ServerScreenLayer::~ServerScreenLayer() {
   configurationChanged_.cancel();
-  if (GtkWidget* parent = gtk_widget_get_parent(root_.get()); parent && GTK_IS_OVERLAY(parent))
-    gtk_overlay_remove_overlay(GTK_OVERLAY(parent), root_.get());
+  detachFromParent(root_.get());
 }
 
 void ServerScreenLayer::refresh() {

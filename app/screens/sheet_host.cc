@@ -95,9 +95,7 @@ SheetHost::~SheetHost() {
   revealedSignal_.disconnect();
   closed_ = nullptr;
   takeDown();
-  if (GtkWidget* parent = gtk_widget_get_parent(root_.get())) {
-    if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), root_.get());
-  }
+  detachFromParent(root_.get());
 }
 
 void SheetHost::present(GtkWidget* content, SheetOptions options, std::function<void()> closed,

@@ -9,6 +9,8 @@ extern "C" {
 #include "resources/tirn_sheets.h"
 }
 
+#include "app/runtime/system_symbols.h"
+
 namespace tirn::screens {
 namespace {
 
@@ -17,8 +19,6 @@ struct SymbolIcon {
   const char* icon;
 };
 
-// Until the bundled symbolic icons are on main, the symbols map to the
-// nearest Adwaita icons.
 constexpr SymbolIcon kSymbolIcons[] = {
     {"arrow.down.circle.fill", "folder-download-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
@@ -36,12 +36,6 @@ constexpr SymbolIcon kSymbolIcons[] = {
     {"wrench.and.screwdriver.fill", "applications-engineering-symbolic"},
     {"arrow.clockwise", "view-refresh-symbolic"},
     {"square.and.arrow.down.fill", "document-save-symbolic"},
-    {"play.tv.fill", "video-display-symbolic"},
-    {"book.fill", "accessories-dictionary-symbolic"},
-    {"briefcase.fill", "folder-documents-symbolic"},
-    {"pin.fill", "view-pin-symbolic"},
-    {"app.badge.checkmark.fill", "application-x-executable-symbolic"},
-    {"globe", "web-browser-symbolic"},
 };
 
 void runAction(GtkButton*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }
@@ -55,6 +49,7 @@ void installSheetStyles() {
   if (installed || !display) return;
   installed = true;
   tirn_sheets_register_resource();
+  runtime::installSymbolIcons(display);
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_resource(provider, "/org/tirn/Tirn/screens/sheets.css");
   gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
@@ -77,14 +72,17 @@ GtkWidget* makeLabel(const std::string& text, std::initializer_list<const char*>
   return withClasses(label, classes);
 }
 
-const char* iconNameForSymbol(const char* symbol) {
+std::string iconNameForSymbol(const char* symbol) {
+  std::string name = runtime::iconNameForSymbol(symbol);
+  if (name != "image-missing-symbolic") return name;
+  // Symbols the bundle does not hold yet: the nearest Adwaita icons.
   for (const SymbolIcon& entry : kSymbolIcons)
     if (std::strcmp(entry.symbol, symbol) == 0) return entry.icon;
-  return "image-missing-symbolic";
+  return name;
 }
 
 GtkWidget* makeSymbol(const char* symbol, int pixelSize, std::initializer_list<const char*> classes) {
-  GtkWidget* image = gtk_image_new_from_icon_name(iconNameForSymbol(symbol));
+  GtkWidget* image = gtk_image_new_from_icon_name(iconNameForSymbol(symbol).c_str());
   gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
   // Decoration: the control it sits in carries the name.
   gtk_accessible_update_state(GTK_ACCESSIBLE(image), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
@@ -98,6 +96,18 @@ void onClicked(GtkWidget* button, std::function<void()> action) {
 
 void setAccessibleLabel(GtkWidget* widget, const std::string& label) {
   gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+}
+
+void detachFromParent(GtkWidget* widget) {
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  if (!parent) return;
+  if (GTK_IS_OVERLAY(parent) && gtk_overlay_get_child(GTK_OVERLAY(parent)) != widget) {
+    gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
+  } else if (GTK_IS_OVERLAY(parent)) {
+    gtk_overlay_set_child(GTK_OVERLAY(parent), nullptr);
+  } else if (GTK_IS_BOX(parent)) {
+    gtk_box_remove(GTK_BOX(parent), widget);
+  }
 }
 
 GtkWidget* makePlainButton(GtkWidget* child, const std::string& accessibleName, std::function<void()> action) {
@@ -134,44 +144,3 @@ GtkWidget* makeSheetScroll(GtkWidget* content) {
 
 }  // namespace tirn::screens
 
-namespace tirn::screens {
-namespace {
-
-struct TileColour {
-  double red, green, blue;
-};
-
-void drawTile(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
-  auto* colour = static_cast<TileColour*>(data);
-  double radius = 0.26 * std::min(width, height);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, width - radius, radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr, width - radius, height - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr, radius, height - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr, radius, radius, radius, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-  cairo_set_source_rgb(cr, colour->red, colour->green, colour->blue);
-  cairo_fill(cr);
-}
-
-}  // namespace
-
-GtkWidget* makePlatformIcon(const std::string& symbol, double red, double green, double blue, int size) {
-  GtkWidget* overlay = gtk_overlay_new();
-  GtkWidget* tile = gtk_drawing_area_new();
-  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(tile), size);
-  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(tile), size);
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(tile), drawTile, new TileColour{red, green, blue},
-                                 [](gpointer data) { delete static_cast<TileColour*>(data); });
-  gtk_overlay_set_child(GTK_OVERLAY(overlay), tile);
-  GtkWidget* image = makeSymbol(symbol.c_str(), size / 2, {"sheet-white"});
-  gtk_widget_set_halign(image, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(image, GTK_ALIGN_CENTER);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), image);
-  gtk_widget_set_halign(overlay, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(overlay, GTK_ALIGN_CENTER);
-  gtk_accessible_update_state(GTK_ACCESSIBLE(overlay), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-  return overlay;
-}
-
-}  // namespace tirn::screens

@@ -28,7 +28,7 @@ GtkWidget* makeLabel(const std::string& text, std::initializer_list<const char*>
 // The image of a system symbol name, at `pixelSize`.
 GtkWidget* makeSymbol(const char* symbol, int pixelSize, std::initializer_list<const char*> classes = {});
 // The icon name a symbol name is drawn with.
-const char* iconNameForSymbol(const char* symbol);
+std::string iconNameForSymbol(const char* symbol);
 
 // Calls `action` on every click; the function lives as long as the button.
 void onClicked(GtkWidget* button, std::function<void()> action);
@@ -44,21 +44,12 @@ GtkWidget* makeSymbolTextRow(const char* symbol, int symbolSize, const std::stri
 
 void setAccessibleLabel(GtkWidget* widget, const std::string& label);
 
+// Takes `widget` out of the overlay or box it was put into, if any.
+void detachFromParent(GtkWidget* widget);
+
 // The vertical scroll area every sheet and server screen puts its content
 // in: no horizontal scrolling, no visible indicator.
 GtkWidget* makeSheetScroll(GtkWidget* content);
 
 }  // namespace tirn::screens
 
-namespace tirn::runtime {
-struct TirnPlatform;
-}
-
-namespace tirn::screens {
-
-// A platform's icon, `size` points square with corners of 0.26 x size: its
-// fallback symbol in white on its accent colour. (Stands in for the brand
-// icon view until that is on main.)
-GtkWidget* makePlatformIcon(const std::string& symbol, double red, double green, double blue, int size);
-
-}  // namespace tirn::screens

@@ -11,6 +11,7 @@
 #include "engine/content_blocking.h"
 #include "engine/engine.h"
 #include "engine/lists.h"
+#include "engine/request.h"
 
 namespace tirn {
 
@@ -35,31 +36,30 @@ EngineAdapter EngineAdapter::build(std::vector<std::string> lists) {
   return EngineAdapter(std::make_unique<Impl>(Impl{std::move(*engine), {}}));
 }
 
-RequestDecision EngineAdapter::check_network_request(const Request& request) {
-  BlockerResult result = impl_->engine.check_network_request(request);
-  RequestDecision decision;
-  decision.redirect = std::move(result.redirect);
-  decision.rewritten_url = std::move(result.rewritten_url);
-  decision.matched = result.filter.has_value();
-  decision.has_exception = result.exception.has_value();
-  decision.important = result.important;
-  return decision;
+NetworkCheckResult EngineAdapter::check_network_request(std::string_view url,
+                                                       std::string_view source_url,
+                                                       std::string_view request_type) {
+  const Expected<Request, RequestError> request =
+      Request::create(url, source_url, request_type_from_str(request_type), RequestMethod::kGet);
+  if (!request) return {};
+  BlockerResult result = impl_->engine.check_network_request(*request);
+  NetworkCheckResult answer;
+  answer.blocked = result.blocked();
+  answer.redirect = std::move(result.redirect);
+  answer.rewritten_url = std::move(result.rewritten_url);
+  answer.important = result.important;
+  answer.has_exception = result.exception.has_value();
+  return answer;
 }
 
 PageSelectorViews EngineAdapter::url_cosmetic_selectors(std::string_view url) {
-  // The steps of Engine::url_cosmetic_resources, answered in sorted views.
-  const Expected<Request, RequestError> request = Request::create(url, url, "document", "get");
-  if (!request) return {};
-  const Engine& engine = impl_->engine;
-  const bool generichide = engine.blocker().check_generic_hide(*request);
-  engine.cosmetic_cache().hostname_hide_selectors(engine.resources(), request->hostname,
-                                                  generichide, impl_->page);
+  if (!impl_->engine.url_hide_selectors(url, impl_->page)) return {};
   PageSelectorViews views;
   views.specific = impl_->page.specific;
   views.exceptions = impl_->page.exceptions;
   views.injected_script = impl_->page.injected_script;
-  views.with_generic = !generichide;
-  views.generichide = generichide;
+  views.generichide = impl_->page.generichide;
+  views.with_generic = !impl_->page.generichide;
   return views;
 }
 

@@ -14,18 +14,18 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/request.h"
 #include "engine/utils/expected.h"
 
 namespace tirn {
 
 // What the blocker answered for one request.
-struct RequestDecision {
+struct NetworkCheckResult {
   std::optional<std::string> redirect;       // redirect resource address
   std::optional<std::string> rewritten_url;  // address with parameters removed
-  bool matched = false;        // a blocking rule applied
-  bool has_exception = false;  // an exception rule applied
+  // A blocking rule applied and no exception did, or it is important.
+  bool blocked = false;
   bool important = false;      // the blocking rule that applied is important
+  bool has_exception = false;  // an exception rule applied
 };
 
 // What the cosmetic tables answered for one page, as views into the engine,
@@ -62,7 +62,11 @@ class EngineAdapter {
   EngineAdapter& operator=(EngineAdapter&&) noexcept;
   ~EngineAdapter();
 
-  RequestDecision check_network_request(const Request& request);
+  // The answer for the request of `url` from the page `source_url`, of the
+  // type `request_type` (a type text of the C interface), method GET; an
+  // address that gives no request gets the empty answer.
+  NetworkCheckResult check_network_request(std::string_view url, std::string_view source_url,
+                                           std::string_view request_type);
 
   // The cosmetic answer for the page at `url`, asked as a document request
   // of the page from itself (method GET); an address that gives no request

@@ -31,16 +31,7 @@ TirnEngine TirnEngine::create(std::optional<std::string_view> extra_rules) {
 NetworkCheckResult TirnEngine::check_network_request(std::string_view url,
                                                      std::string_view source_url,
                                                      std::string_view request_type) {
-  Expected<Request, RequestError> request = Request::create(url, source_url, request_type, "get");
-  if (!request) return {};
-  RequestDecision decision = engine_.check_network_request(*request);
-  NetworkCheckResult result;
-  result.redirect = std::move(decision.redirect);
-  result.rewritten_url = std::move(decision.rewritten_url);
-  result.important = decision.important;
-  result.has_exception = decision.has_exception;
-  result.blocked = decision.important || (decision.matched && !decision.has_exception);
-  return result;
+  return engine_.check_network_request(url, source_url, request_type);
 }
 
 bool TirnEngine::should_block_dns_domain(std::string_view host) {
@@ -84,12 +75,6 @@ MallocText TirnEngine::cosmetic_resources_text(std::string_view url) {
     return block;
   }
   return json_writer_.write(engine_.generic_selectors(), engine_.url_cosmetic_selectors(url));
-}
-
-std::optional<std::string> TirnEngine::cosmetic_resources_json(std::string_view url) {
-  const MallocText text = cosmetic_resources_text(url);
-  if (text == nullptr) return std::nullopt;
-  return std::string(text.get());
 }
 
 Expected<std::string, ConversionError> TirnEngine::to_ios_content_blocking_json(

@@ -16,16 +16,6 @@
 
 namespace tirn {
 
-// The answer for one request.
-struct NetworkCheckResult {
-  std::optional<std::string> redirect;
-  std::optional<std::string> rewritten_url;
-  // An important rule applied, or a blocking rule applied and no exception.
-  bool blocked = false;
-  bool important = false;
-  bool has_exception = false;
-};
-
 // Source page of every host check: a host of the core's own, so each host
 // asked about is third party to it.
 inline constexpr std::string_view kDnsCheckSourceUrl = "https://tirn.local/";
@@ -50,8 +40,6 @@ class TirnEngine {
   // block returned. Null where write_cosmetic_json gives nullopt. The text
   // never holds a NUL byte (a NUL in a text is written escaped).
   MallocText cosmetic_resources_text(std::string_view url);
-  // The same answer as a string.
-  std::optional<std::string> cosmetic_resources_json(std::string_view url);
 
   // Converts `filter_list`, or the built-in list when it is absent (a given
   // list replaces the built-in one), into the content-rule JSON array; the

@@ -205,10 +205,18 @@ Expected<AbstractNetworkFilter, NetworkFilterError> AbstractNetworkFilter::parse
 
   std::size_t end = line.size();
   if (const std::size_t dollar = line.rfind('$'); dollar != std::string_view::npos && dollar >= position) {
-    end = dollar;
     auto options = abstract_network::parse_filter_options(line.substr(dollar + 1));
-    if (!options) return options.error();
-    result.options = std::move(*options);
+    // "/-foo$/": the '$' ends the expression, there are no options. Only a
+    // line whose options text is the closing slash alone reads so, since
+    // "/" is no option.
+    const bool expression_ends_in_dollar = !options && dollar + 2 == line.size() &&
+                                           line.back() == '/' && line[position] == '/' &&
+                                           dollar > position;
+    if (!expression_ends_in_dollar) {
+      if (!options) return options.error();
+      end = dollar;
+      result.options = std::move(*options);
+    }
   }
 
   const std::string_view pattern = line.substr(position, end - position);

@@ -42,6 +42,7 @@ enum class NetworkFilterError : std::uint8_t {
   kCspWithResourceType = 24,       // "csp" together with a type option
   kMatchCaseNeedsRegex = 25,       // "match-case" on a rule that is not /regex/
   kNoUsableDomain = 26,            // every domain entry was a /regex/ form
+  kEmptyHostname = 27,             // "||", "||^", "||*", "||$script": no host to anchor at
 };
 
 // The code as a number (what the engine reports in band).

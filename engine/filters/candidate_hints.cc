@@ -86,12 +86,6 @@ std::vector<ScoredPair> rarest_pairs(const std::vector<std::string>& texts) {
   return pairs;
 }
 
-std::uint32_t packed(const std::vector<unsigned>& slots) {
-  std::uint32_t pairs = 0;
-  for (std::size_t i = 0; i < slots.size(); ++i) pairs |= slots[i] << (10 * i);
-  return pairs | static_cast<std::uint32_t>(slots.size()) << 30;
-}
-
 }  // namespace
 
 CandidateHint CandidateHints::hint_of(const fb::NetworkFilter& rule) {
@@ -104,7 +98,7 @@ CandidateHint CandidateHints::hint_of(const fb::NetworkFilter& rule) {
   const auto* many = rule.patterns();
   if (single != nullptr) {
     pattern_texts(mask, view_of(single), needed);
-  } else if (many != nullptr && many->size() >= 2 && many->size() <= 3 && needed.empty()) {
+  } else if (many != nullptr && many->size() >= 2 && many->size() <= CandidateHint::kMaxPairs && needed.empty()) {
     // Any one of a few patterns may match: one rare pair of each, of which
     // the address must hold one. A pattern without a pair leaves nothing
     // to require.
@@ -117,16 +111,16 @@ CandidateHint CandidateHints::hint_of(const fb::NetworkFilter& rule) {
       slots.push_back(pairs.front().slot);
     }
     hint.mask.bits |= CandidateHint::kAnyOf;
-    hint.pairs = packed(slots);
+    hint.pairs = CandidateHint::pack(slots);
     return hint;
   }
   std::vector<unsigned> slots;
   for (const ScoredPair& pair : rarest_pairs(needed)) {
-    if (slots.size() == 3) break;
+    if (slots.size() == CandidateHint::kMaxPairs) break;
     if (std::find(slots.begin(), slots.end(), pair.slot) != slots.end()) continue;
     slots.push_back(pair.slot);
   }
-  hint.pairs = packed(slots);
+  hint.pairs = CandidateHint::pack(slots);
   return hint;
 }
 

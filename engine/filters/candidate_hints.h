@@ -44,24 +44,45 @@ struct CandidateHint {
   static constexpr std::uint32_t kAnyOf = 1u << 31;
   static_assert((NetworkFilterMask::kUnused & kAnyOf) == kAnyOf);
 
+  // `pairs` holds up to kMaxPairs BigramFilter slots of kSlotBits bits each,
+  // the first in the lowest bits, and their count from bit kCountShift.
+  static constexpr unsigned kSlotBits = 10;
+  static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+  static constexpr unsigned kMaxPairs = 3;
+  static constexpr unsigned kCountShift = 30;
+  static_assert(BigramFilter::kBits == 1u << kSlotBits, "a slot is a BigramFilter bit");
+  static_assert(kMaxPairs * kSlotBits <= kCountShift && kMaxPairs < (1u << (32 - kCountShift)));
+
   // The rule's mask, with kAnyOf added; no requirement asks for that bit.
   NetworkFilterMask mask;
-  // Up to three BigramFilter slots of 10 bits each, then their count in the
-  // top two bits.
+  // The packed slots; see pair_count() and pair().
   std::uint32_t pairs = 0;
+
+  // `slots` (at most kMaxPairs) packed as `pairs` holds them.
+  static constexpr std::uint32_t pack(std::span<const unsigned> slots) {
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i) packed |= slots[i] << (kSlotBits * i);
+    return packed | static_cast<std::uint32_t>(slots.size()) << kCountShift;
+  }
+
+  unsigned pair_count() const { return pairs >> kCountShift; }
+  // The BigramFilter slot of pair `i`. REQUIRES: i < pair_count().
+  unsigned pair(unsigned i) const { return (pairs >> (kSlotBits * i)) & kSlotMask; }
+  // The address needs one of the pairs, not all.
+  bool any_of() const { return mask.intersects(kAnyOf); }
 
   bool admits(const MaskRequirement& requirement, const BigramFilter& address_pairs) const {
     if (!requirement.admits(mask)) return false;
-    const unsigned count = pairs >> 30;
+    const unsigned count = pair_count();
     if (count == 0) return true;
-    if (mask.intersects(kAnyOf)) {
+    if (any_of()) {
       for (unsigned i = 0; i < count; ++i) {
-        if (address_pairs.has((pairs >> (10 * i)) & 0x3FF)) return true;
+        if (address_pairs.has(pair(i))) return true;
       }
       return false;
     }
     for (unsigned i = 0; i < count; ++i) {
-      if (!address_pairs.has((pairs >> (10 * i)) & 0x3FF)) return false;
+      if (!address_pairs.has(pair(i))) return false;
     }
     return true;
   }

@@ -70,12 +70,12 @@ FlatNetworkFilter::FlatNetworkFilter(const fb::NetworkFilter& filter, const Filt
       key_(static_cast<std::uint64_t>(reinterpret_cast<const std::uint8_t*>(&filter) -
                                       context.memory().data().data())) {}
 
-bool FlatNetworkFilter::matches(const Request& request, RegexManager& regex_manager) const {
-  return matches(request, MaskRequirement(request), regex_manager);
+bool FlatNetworkFilter::matches(const Request& request, RegexManager& regexes) const {
+  return matches(request, MaskRequirement(request), regexes);
 }
 
 bool FlatNetworkFilter::matches(const Request& request, const MaskRequirement& requirement,
-                                RegexManager& regex_manager) const {
+                                RegexManager& regexes) const {
   if (!requirement.admits(mask_)) return false;
   if (!domains_match(*context_, filter_->opt_domains(), filter_->opt_not_domains(),
                      request.source_hostname_hashes)) {
@@ -88,7 +88,7 @@ bool FlatNetworkFilter::matches(const Request& request, const MaskRequirement& r
   }
   const std::optional<std::string_view> host =
       mask_.contains(Mask::kIsHostnameAnchor) ? hostname() : std::nullopt;
-  return network_matchers::check_pattern(mask_, patterns(), 0, host, key_, request, regex_manager);
+  return network_matchers::check_pattern(mask_, patterns(), 0, host, key_, request, regexes);
 }
 
 std::optional<RuleDebugInfo> FlatNetworkFilter::get_rule_debug_info() const {

@@ -111,7 +111,7 @@ struct CheckResult {
 class NetworkMatchable {
  public:
   virtual ~NetworkMatchable() = default;
-  virtual bool matches(const Request& request, RegexManager& regex_manager) const = 0;
+  virtual bool matches(const Request& request, RegexManager& regexes) const = 0;
 };
 
 class FlatNetworkFilter final : public NetworkMatchable {
@@ -130,11 +130,11 @@ class FlatNetworkFilter final : public NetworkMatchable {
   // 7. with HAS_TO_DOMAINS only, the same two for `to=` with the request's
   //    own host hashes;
   // 8. the pattern (network_matchers::check_pattern).
-  bool matches(const Request& request, RegexManager& regex_manager) const override;
+  bool matches(const Request& request, RegexManager& regexes) const override;
   // The same with steps 1 to 4 answered by `requirement`, worked out once
   // for the request (a rule list tests many rules against one request).
   // REQUIRES: `requirement` was made from `request`.
-  bool matches(const Request& request, const MaskRequirement& requirement, RegexManager& regex_manager) const;
+  bool matches(const Request& request, const MaskRequirement& requirement, RegexManager& regexes) const;
 
   // Debug data, when the engine was built in debug mode.
   std::optional<RuleDebugInfo> get_rule_debug_info() const;

@@ -17,13 +17,17 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/filters/network.h"
 #include "engine/flatbuffers/containers/flat_serialize.h"
 #include "engine/flatbuffers/fb_network_filter_generated.h"
 
 namespace tirn::fb {
 
-// Defaults of the schema, named.
-inline constexpr std::uint32_t kDefaultNetworkFilterMask = 0x20331FFF;
+// Defaults of the schema, named. The schema can only write the mask's
+// default as a number (fb_network_filter.fbs): that number is the one below,
+// and a stored plain rule leaves the field out (fb_builder_test).
+inline constexpr std::uint32_t kDefaultNetworkFilterMask = NetworkFilterMask::kDefault;
+static_assert(kDefaultNetworkFilterMask == 0x20331FFF, "change the default in fb_network_filter.fbs too");
 inline constexpr std::uint32_t kNoDebugIndex = 0xFFFFFFFF;
 
 using StringOffset = flatbuffers::Offset<flatbuffers::String>;

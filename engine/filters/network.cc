@@ -115,7 +115,7 @@ void tokenize_host(std::string_view host, bool wildcard_after_host, utils::Token
     if (last_dot == std::string_view::npos) return;
     host = host.substr(0, last_dot);
   }
-  utils::fast_tokenizer_no_regex(host, false, false, buffer);
+  utils::fast_tokenizer_no_regex(host, {}, buffer);
 }
 
 }  // namespace
@@ -352,6 +352,13 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
     }
   }
 
+  // A "||" rule with no host part and nothing after it but wildcards and
+  // separators would match every address.
+  if (host && host->empty() &&
+      pattern.substr(start).find_first_not_of("*^") == std::string_view::npos) {
+    return NetworkFilterError::kEmptyHostname;
+  }
+
   if (host) {
     filter.hostname = convert_host(*host);
     if (!filter.hostname) return NetworkFilterError::kHostnameNotConvertible;
@@ -452,14 +459,15 @@ TokenKind NetworkFilter::get_tokens(utils::TokenBuffer& buffer) const {
 
   if (!mask.contains(Mask::kIsCompleteRegex) && pattern.is_simple()) {
     const bool right_anchor = mask.contains(Mask::kIsRightAnchor);
-    utils::fast_tokenizer_no_regex(pattern.simple(), right_anchor, !right_anchor, buffer);
+    utils::fast_tokenizer_no_regex(pattern.simple(), {.first = right_anchor, .last = !right_anchor},
+                                   buffer);
   }
   if (hostname) {
     tokenize_host(hostname->view(), mask.contains(Mask::kWildcardAfterHostname), buffer);
   }
   if (buffer.empty() && features.contains(Features::kRemoveparam) && modifier_option &&
       network::is_valid_param(modifier_option->view())) {
-    utils::fast_tokenizer_no_regex(ascii_lowercase(modifier_option->view()), false, false, buffer);
+    utils::fast_tokenizer_no_regex(ascii_lowercase(modifier_option->view()), {}, buffer);
   }
 
   if (buffer.empty()) {

@@ -76,8 +76,12 @@ struct NetworkFilterMask {
   static constexpr std::uint32_t kFromNetworkTypes = 0x7FF;  // bits 0 to 10
   static constexpr std::uint32_t kFromAllTypes = kFromNetworkTypes | kFromDocument;
   static constexpr std::uint32_t kFromAnyMethod = kMethodGet | kMethodHead | kMethodPost;
-  // A plain "||host^" rule and every hosts-file rule; the flat buffer's default.
-  static constexpr std::uint32_t kDefault = 0x20331FFF;
+  // A plain "||host^" rule and every hosts-file rule: every type, both
+  // schemes, both parties, host-anchored and right-anchored. The flat
+  // buffer's default (fb::kDefaultNetworkFilterMask and the schema's
+  // default are tied to it).
+  static constexpr std::uint32_t kDefault = kFromAllTypes | kFromHttp | kFromHttps | kThirdParty |
+                                            kFirstParty | kIsRightAnchor | kIsHostnameAnchor;
 
   constexpr NetworkFilterMask() = default;
   constexpr explicit NetworkFilterMask(std::uint32_t value) : bits(value) {}

@@ -63,7 +63,7 @@ bool pieces_may_occur(std::string_view pattern, const BigramFilter& pairs) {
 // views; a single pattern needs no allocation.
 bool regex_matches(Mask mask, const FlatPatternsIterator& patterns, std::size_t start,
                    std::uint64_t key, std::string_view text, const Request& request,
-                   RegexManager& regex_manager) {
+                   RegexManager& regexes) {
   const RegexRuleFlags flags = regex_flags(mask);
   if (!flags.is_complete_regex && !any_from(patterns, start, [&](std::string_view pattern) {
         return pieces_may_occur(pattern, request.pairs);
@@ -73,7 +73,7 @@ bool regex_matches(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
   const std::optional<std::string_view> lowered = lowered_view(text, request);
   // The patterns are gathered only when the rule has to be compiled; fused
   // rules hold a handful, kept on the stack.
-  return regex_manager.matches_gathering(flags, key, text, lowered, &request.pairs, [&](const auto& compile) {
+  return regexes.matches_gathering(flags, key, text, lowered, &request.pairs, [&](const auto& compile) {
     const std::size_t count = start < patterns.size() ? patterns.size() - start : 0;
     constexpr std::size_t kOnStack = 16;
     if (count <= kOnStack) {
@@ -203,14 +203,14 @@ std::optional<std::size_t> host_offset(std::string_view text, std::string_view h
 
 bool check_pattern(Mask mask, const FlatPatternsIterator& patterns, std::size_t start,
                    std::optional<std::string_view> hostname, std::uint64_t key,
-                   const Request& request, RegexManager& regex_manager) {
+                   const Request& request, RegexManager& regexes) {
   const std::string_view text = text_for(mask, request);
   const bool regex = mask.intersects(Mask::kIsRegex | Mask::kIsCompleteRegex);
   const bool left = mask.contains(Mask::kIsLeftAnchor);
   const bool right = mask.contains(Mask::kIsRightAnchor);
 
   if (!mask.contains(Mask::kIsHostnameAnchor)) {
-    if (regex) return regex_matches(mask, patterns, start, key, text, request, regex_manager);
+    if (regex) return regex_matches(mask, patterns, start, key, text, request, regexes);
     if (left && right) return any_pattern_equals(text, patterns, start);
     if (left) return any_pattern_prefixes(text, patterns, start);
     if (right) return check_pattern_right_anchor_filter(mask, patterns, start, request);
@@ -228,7 +228,7 @@ bool check_pattern(Mask mask, const FlatPatternsIterator& patterns, std::size_t 
 
   if (regex) {
     return any_rest(text, filter_hostname, request, wildcard, true, [&](std::string_view rest) {
-      return regex_matches(mask, patterns, start, key, rest, request, regex_manager);
+      return regex_matches(mask, patterns, start, key, rest, request, regexes);
     });
   }
   if (right && !left) {

@@ -39,7 +39,7 @@ RegexRuleFlags regex_flags(NetworkFilterMask mask);
 // is the rule's RegexManager key.
 bool check_pattern(NetworkFilterMask mask, const FlatPatternsIterator& patterns, std::size_t start,
                    std::optional<std::string_view> hostname, std::uint64_t key,
-                   const Request& request, RegexManager& regex_manager);
+                   const Request& request, RegexManager& regexes);
 
 // True when there is no pattern from `start` on, or the text ends with one.
 bool check_pattern_right_anchor_filter(NetworkFilterMask mask, const FlatPatternsIterator& patterns,

@@ -131,7 +131,7 @@ std::uint64_t hash_run(const std::uint8_t* bytes, std::size_t size, std::size_t 
 // the byte after it: a run is a candidate when it starts after a byte that
 // is not '*' and its second byte is a token byte too, and only candidates
 // are looked at one by one.
-bool ascii_tokens(std::string_view text, bool skip_first_token, bool skip_last_token,
+bool ascii_tokens(std::string_view text, TokenSkip skip,
                   TokenBuffer& buffer) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
@@ -162,10 +162,10 @@ bool ascii_tokens(std::string_view text, bool skip_first_token, bool skip_last_t
       }
       if (end - start < 2) continue;
       if (end >= size) {
-        if (!skip_last_token) buffer.push(seahash(text.substr(start)));
+        if (!skip.last) buffer.push(seahash(text.substr(start)));
         return true;
       }
-      if (bytes[end] == '*' || (skip_first_token && start == 0)) continue;
+      if (bytes[end] == '*' || (skip.first && start == 0)) continue;
       buffer.push(hash_run(bytes, size, start, end - start));
       if (buffer.size() >= TokenBuffer::kTokenLimit) return true;
     }
@@ -175,17 +175,17 @@ bool ascii_tokens(std::string_view text, bool skip_first_token, bool skip_last_t
 
 }  // namespace
 
-void fast_tokenizer_no_regex(std::string_view text, bool skip_first_token, bool skip_last_token,
+void fast_tokenizer_no_regex(std::string_view text, TokenSkip skip,
                              TokenBuffer& buffer) {
   if (buffer.size() >= TokenBuffer::kTokenLimit) return;
   // Nearly every address is ASCII; a text that is not starts over bytewise.
   const std::size_t before = buffer.size();
-  if (ascii_tokens(text, skip_first_token, skip_last_token, buffer)) return;
+  if (ascii_tokens(text, skip, buffer)) return;
   buffer.truncate(before);
-  fast_tokenizer_no_regex_bytewise(text, skip_first_token, skip_last_token, buffer);
+  fast_tokenizer_no_regex_bytewise(text, skip, buffer);
 }
 
-void fast_tokenizer_no_regex_bytewise(std::string_view text, bool skip_first_token, bool skip_last_token,
+void fast_tokenizer_no_regex_bytewise(std::string_view text, TokenSkip skip,
                     TokenBuffer& buffer) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
@@ -240,13 +240,13 @@ void fast_tokenizer_no_regex_bytewise(std::string_view text, bool skip_first_tok
       break;
     }
     if (i >= size) {
-      if (!skip_last_token && size - run_start >= 2 && !preceded_by_star) {
+      if (!skip.last && size - run_start >= 2 && !preceded_by_star) {
         buffer.push(seahash(text.substr(run_start)));
       }
       return;
     }
     if (i - run_start >= 2 && !ended_by_star && !preceded_by_star &&
-        !(skip_first_token && run_start == 0)) {
+        !(skip.first && run_start == 0)) {
       buffer.push(seahash(text.substr(run_start, i - run_start)));
       if (buffer.size() >= TokenBuffer::kTokenLimit) return;
     }

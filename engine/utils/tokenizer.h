@@ -51,21 +51,26 @@ class TokenBuffer {
   std::size_t size_ = 0;
 };
 
+// Token runs at the ends of a text that are left out: a pattern's end may
+// be only part of a token of the addresses it matches.
+struct TokenSkip {
+  bool first = false;  // the run starting at byte 0
+  bool last = false;   // the run still open at the end
+};
+
 // Appends to `buffer` the SeaHash of every run of token characters (Unicode
 // Alphabetic, or general category Nd, Nl or No; so '%', '_', '-' and '.' are
 // separators) that is at least two bytes long and not next to a '*'.
-// With `skip_first_token` a run starting at byte 0 is not taken (unless it
-// reaches the end of the text); with `skip_last_token` a run still open at the
+// With `skip.first` a run starting at byte 0 is not taken (unless it
+// reaches the end of the text); with `skip.last` a run still open at the
 // end of the text is not taken. Invalid UTF-8 bytes count as separators.
 // Stops as soon as the buffer holds kTokenLimit or more entries.
 // An ASCII text (nearly every address) is scanned 64 bytes at a time; any
 // other goes through fast_tokenizer_no_regex_bytewise.
-void fast_tokenizer_no_regex(std::string_view text, bool skip_first_token, bool skip_last_token,
-                             TokenBuffer& buffer);
+void fast_tokenizer_no_regex(std::string_view text, TokenSkip skip, TokenBuffer& buffer);
 
 // The same tokens, found one character at a time: the form that every text
 // can take, and the one the ASCII scan must always agree with.
-void fast_tokenizer_no_regex_bytewise(std::string_view text, bool skip_first_token,
-                                      bool skip_last_token, TokenBuffer& buffer);
+void fast_tokenizer_no_regex_bytewise(std::string_view text, TokenSkip skip, TokenBuffer& buffer);
 
 }  // namespace tirn::utils

@@ -19,6 +19,13 @@
 namespace tirn {
 namespace {
 
+// The page answer as a string (the text the C interface hands out).
+std::optional<std::string> json_of(TirnEngine& engine, std::string_view url) {
+  const MallocText text = engine.cosmetic_resources_text(url);
+  if (text == nullptr) return std::nullopt;
+  return std::string(text.get());
+}
+
 TEST(DnsLookupHost, TrimsAndDropsTrailingDots) {
   struct Case {
     const char* label;
@@ -272,9 +279,9 @@ TEST(TirnEngineCosmetics, WrittenAnswerIsTheEngineAnswerSorted) {
     const CosmeticResult result = written.cosmetic_resources(url);
     EXPECT_EQ(result.hide_selectors, expected.hide_selectors);
     EXPECT_EQ(result.generichide, expected.generichide);
-    EXPECT_EQ(written.cosmetic_resources_json(url), *json);
+    EXPECT_EQ(json_of(written, url), *json);
   }
-  const std::optional<std::string> own = written.cosmetic_resources_json("https://nogeneric.example/");
+  const std::optional<std::string> own = json_of(written, "https://nogeneric.example/");
   EXPECT_EQ(own, R"({"hide_selectors":[".own","entity-rule"],"injected_script":"","generichide":true})");
 }
 
@@ -283,8 +290,8 @@ TEST(TirnEngineCosmetics, GenericSelectorThatIsNotUtf8RefusesEveryAnswerHoldingI
       "##a[title=\"\xff\"]\n"
       "@@||quiet.example^$generichide\n"
       "quiet.example##.own\n"));
-  EXPECT_EQ(engine.cosmetic_resources_json("https://a.example/"), std::nullopt);
-  EXPECT_EQ(engine.cosmetic_resources_json("https://quiet.example/"),
+  EXPECT_EQ(json_of(engine, "https://a.example/"), std::nullopt);
+  EXPECT_EQ(json_of(engine, "https://quiet.example/"),
             R"({"hide_selectors":[".own"],"injected_script":"","generichide":true})");
 }
 

@@ -174,19 +174,19 @@ TEST(Blocker, CallerFlags) {
   const Request ads = *Request::create("https://ads.example/", "", "script", "");
 
   // No blocking rule: the exception list is asked only when a flag says so.
-  EXPECT_FALSE(blocker.check_parameterised(excepted, resources, false, false).exception.has_value());
-  EXPECT_TRUE(blocker.check_parameterised(excepted, resources, false, true).exception.has_value());
-  const BlockerResult matched = blocker.check_parameterised(excepted, resources, true, false);
+  EXPECT_FALSE(blocker.check_parameterised(excepted, resources, {}).exception.has_value());
+  EXPECT_TRUE(blocker.check_parameterised(excepted, resources, {.force_exceptions = true}).exception.has_value());
+  const BlockerResult matched = blocker.check_parameterised(excepted, resources, {.already_matched = true});
   EXPECT_TRUE(matched.exception.has_value());
   EXPECT_EQ(matched.filter, RuleDebugInfo{});
 
   // Already matched and nothing applies: an empty rule record.
-  const BlockerResult empty = blocker.check_parameterised(nothing, resources, true, false);
+  const BlockerResult empty = blocker.check_parameterised(nothing, resources, {.already_matched = true});
   EXPECT_EQ(empty.filter, RuleDebugInfo{});
   EXPECT_FALSE(empty.exception.has_value());
   // Already matched: the plain list is not asked again.
-  EXPECT_EQ(blocker.check_parameterised(ads, resources, true, false).filter, RuleDebugInfo{});
-  EXPECT_EQ(blocker.check_parameterised(ads, resources, false, false).filter->raw_line,
+  EXPECT_EQ(blocker.check_parameterised(ads, resources, {.already_matched = true}).filter, RuleDebugInfo{});
+  EXPECT_EQ(blocker.check_parameterised(ads, resources, {}).filter->raw_line,
             "||ads.example^");
 }
 
@@ -397,15 +397,15 @@ TEST(Blocker, OverlappingCheckIsBusy) {
   int inner_calls = 0;
   clock.on_read = [&] {
     if (inner_calls++ > 0) return;  // only the outer check's read
-    const auto busy = engine.blocker().try_check_parameterised(request, engine.resources(), false, false);
+    const auto busy = engine.blocker().try_check_parameterised(request, engine.resources(), {});
     ASSERT_FALSE(busy.has_value());
     EXPECT_EQ(busy.error(), BlockerError::kBusy);
-    EXPECT_EQ(engine.blocker().check_parameterised(request, engine.resources(), false, false),
+    EXPECT_EQ(engine.blocker().check_parameterised(request, engine.resources(), {}),
               BlockerResult{});
     EXPECT_EQ(engine.blocker().try_check_generic_hide(page).error(), BlockerError::kBusy);
     EXPECT_FALSE(engine.blocker().check_generic_hide(page));
   };
-  EXPECT_TRUE(engine.blocker().check_parameterised(request, engine.resources(), false, false).blocked());
+  EXPECT_TRUE(engine.blocker().check_parameterised(request, engine.resources(), {}).blocked());
   EXPECT_GT(inner_calls, 0);
 
   // Released afterwards: the next check runs normally.
@@ -431,7 +431,7 @@ TEST(Blocker, ConcurrentChecksAreBusyOrRight) {
     threads.emplace_back([&] {
       for (int i = 0; i < 300; ++i) {
         const Request& request = i % 3 == 0 ? ads : (i % 3 == 1 ? banner : clean);
-        const auto result = engine.blocker().try_check_parameterised(request, engine.resources(), false, false);
+        const auto result = engine.blocker().try_check_parameterised(request, engine.resources(), {});
         if (!result) continue;
         ++answered;
         if (result->blocked() != (i % 3 != 2)) ++wrong;

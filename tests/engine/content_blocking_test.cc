@@ -114,6 +114,19 @@ TEST(ContentBlocking, RefusedNetworkRules) {
   }
 }
 
+// A "||" rule without a host gives no content rule (it would block every
+// request); "/-foo$/", now read as an expression, is left out as every
+// complete expression is.
+TEST(ContentBlocking, EmptyHostRulesAndExpressionEndingInDollar) {
+  for (const char* line : {"||", "||^", "||*", "||$script", "@@||^"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(convert(line), "[]");
+  }
+  EXPECT_EQ(convert("||^\n||a.com^"), convert("||a.com^"));
+  EXPECT_EQ(convert("/-foo$/"), "[]");
+  EXPECT_EQ(convert("/-foo$/\n||a.com^"), convert("||a.com^"));
+}
+
 TEST(ContentBlocking, CosmeticRulesGolden) {
   struct Case {
     const char* label;

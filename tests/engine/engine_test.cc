@@ -124,6 +124,19 @@ TEST(Engine, NetworkDecisionsEndToEnd) {
   EXPECT_EQ(check(engine, "ftp://ads.example.com/a.js"), BlockerResult{});
 }
 
+// "/-foo$/" is the expression "-foo$"; a "||" rule without a host blocks
+// nothing (it is refused, not read as "every address").
+TEST(Engine, ExpressionEndingInDollarAndEmptyHostRules) {
+  const Engine engine = build({"/-foo$/\n||\n||^\n||*\n||$script\n"});
+  EXPECT_TRUE(blocked(engine, "https://a.com/x-foo"));
+  EXPECT_FALSE(blocked(engine, "https://a.com/x-foo/bar"));
+  for (const char* url : {"https://a.com/y.js", "https://b.org/", "https://c.net/x?y"}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(blocked(engine, url));
+    EXPECT_FALSE(blocked(engine, url, "image"));
+  }
+}
+
 TEST(Engine, CosmeticResourcesOfAPage) {
   const Engine engine = build({
       "##.generic-ad\n"

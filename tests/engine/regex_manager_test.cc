@@ -71,7 +71,7 @@ TEST(PatternToRegex, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(pattern_to_regex(c.pattern, c.left, c.right), c.expected);
+    EXPECT_EQ(pattern_to_regex(c.pattern, {.left_anchor = c.left, .right_anchor = c.right}), c.expected);
   }
 }
 
@@ -294,7 +294,7 @@ TEST(RegexManagerDeathTest, ConcurrentFirstUseIsSafe) {
           threads.emplace_back([&wrong] {
             RegexManager manager;
             if (!manager.matches(plain(), Patterns{"ad*^x"}, 1, "ad/x")) ++wrong;
-            if (pattern_to_regex("a|b", false, false) != R"(a\|b)") ++wrong;
+            if (pattern_to_regex("a|b", {}) != R"(a\|b)") ++wrong;
             (void)MonotonicClock::steady().now();
           });
         }

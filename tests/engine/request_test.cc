@@ -264,8 +264,8 @@ TEST(Request, ReusedBuffersLeaveNothingBehind) {
   }
   // Made from parts, after a dropped request with every buffer filled.
   { const Request dropped = make(huge, "https://big.example.com/"); }
-  const Request parts = Request::from_detailed_parameters("script", "https://a.b/c", "https", "a.b", "x.y",
-                                                          true, "https://a.b/c", RequestMethod::kGet);
+  const Request parts =
+      *Request::create("https://a.b/c", "https://x.y/", RequestType::kScript, RequestMethod::kGet);
   EXPECT_EQ(parts.hostname, "a.b");
   EXPECT_EQ(parts.lowercase_url, "https://a.b/c");
   EXPECT_EQ(parts.hostname_hashes, seahashes({"a.b", "b"}));

@@ -96,8 +96,12 @@ std::string screenshotPath(const std::string& name) {
   return dir + "/" + name;
 }
 
-// Saves what `widget` shows as a PNG.
-void saveScreenshot(GtkWidget* widget, const std::string& name) {
+struct Rgb8 {
+  int red, green, blue;
+};
+
+// Saves what `widget` shows as a PNG and returns the picture.
+platform::GObjectPtr<GdkTexture> saveScreenshot(GtkWidget* widget, const std::string& name) {
   // Let the window lay out and paint what changed: two frames of its clock.
   if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
     gint64 start = gdk_frame_clock_get_frame_counter(clock);
@@ -105,6 +109,7 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
     runUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + 2; }, std::chrono::milliseconds(2000));
   }
   testing::drainMainContext();
+  platform::GObjectPtr<GdkTexture> texture;
   GdkPaintable* paintable = gtk_widget_paintable_new(widget);
   GtkSnapshot* snapshot = gtk_snapshot_new();
   gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
@@ -112,12 +117,30 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
   EXPECT_NE(node, nullptr) << name;
   if (node) {
     GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
-    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
-    EXPECT_TRUE(gdk_texture_save_to_png(texture, screenshotPath(name).c_str()));
-    g_object_unref(texture);
+    texture = platform::GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, nullptr));
+    EXPECT_TRUE(gdk_texture_save_to_png(texture.get(), screenshotPath(name).c_str()));
     gsk_render_node_unref(node);
   }
   g_object_unref(paintable);
+  return texture;
+}
+
+// The colour at (x, y) of `texture`.
+Rgb8 pixelAt(GdkTexture* texture, int x, int y) {
+  int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+  std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
+  gdk_texture_download(texture, pixels.data(), width * 4);
+  const guchar* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];  // B G R A, premultiplied
+  return {p[2], p[1], p[0]};
+}
+
+// The centre of `widget` in `window` coordinates.
+graphene_point_t centreOf(GtkWidget* widget, GtkWidget* window) {
+  graphene_point_t centre = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(widget)) / 2,
+                                                float(gtk_widget_get_height(widget)) / 2);
+  graphene_point_t out;
+  EXPECT_TRUE(gtk_widget_compute_point(widget, window, &centre, &out));
+  return out;
 }
 
 void click(GtkWidget* button) {
@@ -234,6 +257,10 @@ TEST_F(HomeSheetsTest, PrivacyNoticeOnFirstStartAcknowledgedAndNotShownAfterARes
     EXPECT_EQ(sheet->linkButtons().size(), 1u);
     saveScreenshot(GTK_WIDGET(run.window), "sheet_privacy_notice.png");
 
+    GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(sheet->widget()));
+    gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
+    saveScreenshot(GTK_WIDGET(run.window), "sheet_privacy_notice_bottom.png");
+
     click(sheet->cacheButton());
     EXPECT_EQ(run.cacheClears, 1);
     EXPECT_TRUE(showsText(sheet->widget(), "Temporary Cache Cleared (Logins Safe ✓)"));
@@ -264,6 +291,36 @@ TEST_F(HomeSheetsTest, CloseAndEscapeLeaveTheNoticeUnacknowledged) {
   EXPECT_TRUE(gtk_widget_activate_action(run.sheets->host().widget(), screens::kSheetCloseAction, nullptr));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.showPrivacyNotice());
+
+  // Escape: the host's window-wide shortcut.
+  GtkShortcut* escape = nullptr;
+  GListModel* controllers = gtk_widget_observe_controllers(run.sheets->host().widget());
+  for (guint i = 0; i < g_list_model_get_n_items(controllers) && !escape; ++i) {
+    auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+    if (GTK_IS_SHORTCUT_CONTROLLER(controller)) {
+      GListModel* shortcuts = G_LIST_MODEL(controller);
+      for (guint j = 0; j < g_list_model_get_n_items(shortcuts) && !escape; ++j) {
+        auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(shortcuts, j));
+        GtkShortcutTrigger* trigger = gtk_shortcut_get_trigger(shortcut);
+        if (GTK_IS_KEYVAL_TRIGGER(trigger) && gtk_keyval_trigger_get_keyval(GTK_KEYVAL_TRIGGER(trigger)) == GDK_KEY_Escape &&
+            gtk_keyval_trigger_get_modifiers(GTK_KEYVAL_TRIGGER(trigger)) == 0)
+          escape = shortcut;
+        g_object_unref(shortcut);
+      }
+      EXPECT_EQ(gtk_shortcut_controller_get_scope(GTK_SHORTCUT_CONTROLLER(controller)), GTK_SHORTCUT_SCOPE_GLOBAL);
+    }
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+  ASSERT_NE(escape, nullptr);
+  GtkShortcutAction* action = gtk_shortcut_get_action(escape);
+  // With no sheet up, Escape is left to others.
+  EXPECT_FALSE(gtk_shortcut_action_activate(action, GtkShortcutActionFlags(0), run.sheets->host().widget(), nullptr));
+  run.model.avatarTapped();
+  ASSERT_TRUE(run.showsSheet(SheetKind::kAccount));
+  EXPECT_TRUE(gtk_shortcut_action_activate(action, GtkShortcutActionFlags(0), run.sheets->host().widget(), nullptr));
+  EXPECT_TRUE(run.showsNoSheet());
+  EXPECT_FALSE(run.model.showAccountSheet());
 }
 
 TEST_F(HomeSheetsTest, TheBellsDotFollowsTheConfigurationsNotices) {
@@ -365,7 +422,12 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   run.handOver.pending.back()(true);
   EXPECT_TRUE(showsText(sheet->widget(), "Downloading Profile... Tap 'Allow' in Safari"));
   EXPECT_FALSE(showsText(sheet->widget(), "Could not start local profile installer"));
-  saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_started.png");
+  auto started = saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_started.png");
+  // The green gradient of a started hand-over, seen left of the label.
+  graphene_point_t button = centreOf(sheet->downloadButton(), GTK_WIDGET(run.window));
+  Rgb8 green = pixelAt(started.get(), 30, int(button.y));
+  EXPECT_GT(green.green, 150);
+  EXPECT_LT(green.red, 60);
   click(sheet->settingsButton());
   EXPECT_EQ(run.handOver.settingsOpened, 1);
 
@@ -376,6 +438,11 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   run.model.requestInstall(youtube);
   ASSERT_TRUE(run.showsSheet(SheetKind::kInstallToHome));
   EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
+  // Another entry while the sheet is up: a sheet for that entry.
+  runtime::TirnPlatform reddit = runtime::TirnPlatform::builtIns()[4];
+  run.model.requestInstall(reddit);
+  testing::drainMainContext();
+  EXPECT_TRUE(showsText(run.sheets->installSheet()->widget(), "Install " + reddit.name));
   // An answer for the closed sheet is dropped.
   run.handOver.pending.front()(true);
   EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
@@ -466,7 +533,9 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   EXPECT_TRUE(gtk_widget_get_visible(layer.widget()));
   EXPECT_TRUE(showsText(layer.widget(), "Scheduled Maintenance"));
   EXPECT_TRUE(showsText(layer.widget(), "TAVIX is upgrading servers right now. Back shortly!"));
-  saveScreenshot(GTK_WIDGET(run.window), "server_maintenance.png");
+  auto maintenance = saveScreenshot(GTK_WIDGET(run.window), "server_maintenance.png");
+  Rgb8 backdrop = pixelAt(maintenance.get(), 5, 5);  // the dark gradient's top
+  EXPECT_LT(backdrop.red + backdrop.green + backdrop.blue, 60);
   click(layer.maintenance()->checkButton());
   click(layer.maintenance()->checkButton());
   EXPECT_EQ(run.records.fetches, 2);

@@ -93,7 +93,7 @@ TEST(CandidateHints, HintsKeepTheMaskAndTheRarestPairs) {
   for (const fb::NetworkFilter* rule : map.get(0)) {
     const CandidateHint hint = CandidateHints::hint_of(*rule);
     EXPECT_EQ(hint.mask.bits, rule->mask());  // single patterns: all of their pairs
-    counts.push_back(hint.pairs >> 30);
+    counts.push_back(hint.pair_count());
   }
   // "||a.b^": the pairs of "a.b"; "/q-z": three of its four; "/x*zq^": one
   // pair of each piece; "/qxq.z/": the pairs of the literal "qxq" the

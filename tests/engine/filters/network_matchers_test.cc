@@ -7,6 +7,7 @@
 #include "engine/blocker.h"
 #include "engine/filters/filter_data_context.h"
 #include "engine/request.h"
+#include "engine/utils/tokenizer.h"
 #include "tests/engine/filters/flat_engine_test_support.h"
 
 namespace tirn {
@@ -147,14 +148,32 @@ TEST(CheckPattern, HostAnchoredRules) {
   }
 }
 
-// Requests made from parts may carry a host that the address does not
-// hold; every position derived from the host's length stays in the text.
+// A request put together by hand, whose host is not in its address.
+Request request_with_foreign_host(std::string url, std::string host) {
+  Request request;
+  request.url = url;
+  request.raw_url = url;
+  request.lowercase_url = url;
+  request.hostname = host;
+  request.hostname_hashes = request::hostname_hashes_from_labels(host);
+  request.is_http = true;
+  request.is_supported = true;
+  request.request_type = RequestType::kScript;
+  request.pairs.add(request.lowercase_url, /*lowered=*/true);
+  request.pairs.add(request.hostname, /*lowered=*/false);
+  utils::TokenBuffer buffer;
+  utils::fast_tokenizer_no_regex(request.lowercase_url, {}, buffer);
+  buffer.push(0);
+  request.tokens.assign(buffer.begin(), buffer.end());
+  return request;
+}
+
+// A request whose host is not in its address; every position derived from
+// the host's length stays in the text.
 TEST(CheckPattern, HostPositionsAreClampedToTheText) {
   const char* rules[] = {"||a-very-long-host-name.example^x*y", "||a-very-long-host-name.example/x",
                          "||a-very-long-host-name.example*x"};
-  const Request request = Request::from_detailed_parameters(
-      "script", "http://q/", "http", "a-very-long-host-name.example", std::nullopt, true, "http://q/",
-      std::nullopt);
+  const Request request = request_with_foreign_host("http://q/", "a-very-long-host-name.example");
   for (const char* line : rules) {
     SCOPED_TRACE(line);
     const auto context = testing::build_network_engine({line}, 5, {.optimize = false});

@@ -304,6 +304,50 @@ TEST(NetworkFilterParse, CompleteRegexCaseHandling) {
   EXPECT_FALSE(network::regex_ignores_case(plain->mask));
 }
 
+// A complete expression ending in '$' has no options after that '$'; every
+// other line whose options text does not parse is still refused.
+TEST(NetworkFilterParse, ExpressionEndingInDollar) {
+  struct Case {
+    const char* line;
+    std::optional<std::string> pattern;  // nullopt: refused
+    bool exception = false;
+  };
+  const Case cases[] = {
+      {"/-foo$/", "/-foo$/"},
+      {"@@/-foo$/", "/-foo$/", true},
+      {"/$/", "/$/"},
+      {"/-foo$/$script", "/-foo$/"},
+      {"/-foo$bar/", std::nullopt},
+      {"-foo$/", std::nullopt},
+      {"$/", std::nullopt},
+      {"@@$/", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto filter = NetworkFilter::parse(c.line, false);
+    ASSERT_EQ(filter.has_value(), c.pattern.has_value());
+    if (!filter) continue;
+    EXPECT_TRUE(filter->mask.contains(M::kIsCompleteRegex));
+    EXPECT_EQ(filter->mask.contains(M::kIsException), c.exception);
+    EXPECT_EQ(pattern_text(*filter), c.pattern);
+  }
+  EXPECT_EQ(error_code(NetworkFilter::parse("/-foo$bar/", false).error()), error_code(E::kUnknownOption));
+}
+
+// A "||" rule needs a host part unless something else is left to match.
+TEST(NetworkFilterParse, EmptyHostPart) {
+  for (const char* line : {"||", "||^", "||*", "||**", "||*^", "||^*", "||$script", "@@||^", "||^$third-party"}) {
+    SCOPED_TRACE(line);
+    auto filter = NetworkFilter::parse(line, false);
+    ASSERT_FALSE(filter.has_value());
+    EXPECT_EQ(error_code(filter.error()), error_code(E::kEmptyHostname));
+  }
+  for (const char* line : {"||*.example.com^", "||*/ads/", "||a^"}) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(NetworkFilter::parse(line, false).has_value());
+  }
+}
+
 TEST(NetworkFilterHostsStyle, Table) {
   struct Case {
     const char* host;

@@ -15,7 +15,7 @@ namespace {
 std::vector<std::uint64_t> tokens_of(std::string_view text, bool skip_first = false,
                                      bool skip_last = false) {
   TokenBuffer buffer;
-  fast_tokenizer_no_regex(text, skip_first, skip_last, buffer);
+  fast_tokenizer_no_regex(text, {.first = skip_first, .last = skip_last}, buffer);
   return std::vector<std::uint64_t>(buffer.begin(), buffer.end());
 }
 
@@ -92,8 +92,8 @@ TEST(FastTokenizer, BlockScanAgreesWithTheBytewiseForm) {
       fast.push(i);
       bytewise.push(i);
     }
-    fast_tokenizer_no_regex(text, skip_first, skip_last, fast);
-    fast_tokenizer_no_regex_bytewise(text, skip_first, skip_last, bytewise);
+    fast_tokenizer_no_regex(text, {.first = skip_first, .last = skip_last}, fast);
+    fast_tokenizer_no_regex_bytewise(text, {.first = skip_first, .last = skip_last}, bytewise);
     ASSERT_TRUE(std::equal(fast.begin(), fast.end(), bytewise.begin(), bytewise.end()))
         << "round " << round << " text \"" << text << "\" skip_first " << skip_first
         << " skip_last " << skip_last << " prefilled " << prefilled;
@@ -104,14 +104,14 @@ TEST(FastTokenizer, StopsAtTheTokenLimit) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "t" + std::to_string(i) + "/";
   TokenBuffer buffer;
-  fast_tokenizer_no_regex(text, false, false, buffer);
+  fast_tokenizer_no_regex(text, {}, buffer);
   ASSERT_EQ(buffer.size(), TokenBuffer::kTokenLimit);
   EXPECT_EQ(buffer[254], seahash("t254"));
 
   // A buffer that already holds entries stops at the same limit.
   TokenBuffer partly_full;
   for (int i = 0; i < 250; ++i) partly_full.push(1);
-  fast_tokenizer_no_regex(text, false, false, partly_full);
+  fast_tokenizer_no_regex(text, {}, partly_full);
   EXPECT_EQ(partly_full.size(), TokenBuffer::kTokenLimit);
 
   // A copy holds the same entries, however the original was filled.

@@ -1,0 +1,135 @@
+// The server screens and the notices driven by a cached configuration: the
+// real configuration service reads "tavix_signed_cfg.json" at start, the
+// real update manager gives the running build and the server address.
+#include <adwaita.h>
+#include <gtest/gtest.h>
+
+#include "app/home/home_model.h"
+#include "app/home/home_sheets.h"
+#include "app/home/sheet_service_adapters.h"
+#include "app/home/user_defaults_home_settings.h"
+#include "app/screens/server_screen_views.h"
+#include "platform/http_session.h"
+#include "tests/app/home/home_fakes_support.h"
+#include "tests/platform/main_loop_support.h"
+#include "tests/platform/profile_support.h"
+
+namespace tirn::home {
+namespace {
+
+// The home screen's view of the same configuration service (notices only;
+// the home screen's own adapter does the rest).
+class HomeConfigOf final : public ConfigurationService {
+ public:
+  explicit HomeConfigOf(services::TavixSecurityManager& security) : security_(security) { refresh(); }
+  const HomeConfig& config() const override { return config_; }
+  std::int64_t lastSeenNoticeAt() const override { return security_.lastSeenNoticeAt.get(); }
+  void markNoticesSeen(std::int64_t createdAt) override { security_.markNoticesSeen(createdAt); }
+  void fetchSignedAdminConfig(std::function<void()> done) override { security_.fetchSignedAdminConfig(done); }
+  Subscription observe(std::function<void()> changed) override {
+    return security_.signedConfig.observe([this, changed](const services::SignedConfigData&) {
+      refresh();
+      changed();
+    });
+  }
+
+ private:
+  void refresh() {
+    config_.notices.clear();
+    for (const auto& n : security_.signedConfig.get().notices)
+      config_.notices.push_back({n.id, n.title, n.message, n.linkUrl, n.linkLabel, n.createdAt});
+  }
+  services::TavixSecurityManager& security_;
+  HomeConfig config_;
+};
+
+class CachedConfigurationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { adw_init(); }
+
+  // Writes the cache file as the service leaves it after a verified fetch.
+  void cache(const std::string& json) {
+    ASSERT_TRUE(platform::AppDirectories(profile_.directories()).ensureExist());
+    ASSERT_TRUE(testing::writeFile(services::signedConfigCachePath(profile_.directories()), json));
+  }
+
+  // One start of the services over the cache.
+  struct Start {
+    explicit Start(testing::TemporaryProfile& profile)
+        : defaults(profile.defaultsPath()),
+          security(defaults, http, [](const std::string&, const std::string&) { return std::string("{\"ok\":false}"); },
+                   {.cacheFilePath = services::signedConfigCachePath(profile.directories())}),
+          updates(defaults, http, {.buildNumberText = std::string("7")}),
+          records(security),
+          build(updates),
+          layer(records, build, [this](const std::string& url) { opened.push_back(url); }) {}
+    platform::UserDefaults defaults;
+    platform::HttpSession http;
+    services::TavixSecurityManager security;
+    services::AppUpdateManager updates;
+    SecurityManagerRecords records;
+    UpdateManagerBuild build;
+    std::vector<std::string> opened;
+    screens::ServerScreenLayer layer;
+  };
+
+  testing::TemporaryProfile profile_;
+};
+
+TEST_F(CachedConfigurationTest, MaintenanceAndThenTheUpdatePopupFromTheCache) {
+  cache(R"({"maintenance":{"enabled":true,"title":"","message":"Back at ten."},)"
+        R"("app_update":{"ios_build":9,"ios_version":"2.4","force_update":false}})");
+  {
+    Start start(profile_);
+    EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
+    ASSERT_NE(start.layer.maintenance(), nullptr);
+    // "Check Status" asks the servers again (none answers here); the screen stays.
+    g_signal_emit_by_name(start.layer.maintenance()->checkButton(), "clicked");
+    EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
+  }
+  cache(R"({"maintenance":{"enabled":false},"app_update":{"ios_build":9,"ios_version":"2.4"}})");
+  {
+    Start start(profile_);
+    ASSERT_EQ(start.layer.screen(), screens::ServerScreen::kUpdate);
+    ASSERT_NE(start.layer.updatePopup()->packageButton(), nullptr);
+    g_signal_emit_by_name(start.layer.updatePopup()->packageButton(), "clicked");
+    // The package path of the document, resolved against the server.
+    ASSERT_EQ(start.opened.size(), 1u);
+    EXPECT_TRUE(start.opened[0].starts_with("https://")) << start.opened[0];
+    EXPECT_TRUE(start.opened[0].ends_with("/TirnApp.ipa")) << start.opened[0];
+    g_signal_emit_by_name(start.layer.updatePopup()->laterButton(), "clicked");
+    EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kNone);
+  }
+  cache(R"({"app_update":{"ios_build":7,"ios_version":"2.2"}})");
+  Start current(profile_);
+  EXPECT_EQ(current.layer.screen(), screens::ServerScreen::kNone);  // the running build
+}
+
+TEST_F(CachedConfigurationTest, TheBellsDotFromACachedNotice) {
+  cache(R"({"notices":[{"id":"n1","title":"New servers","message":"Faster now.","created_at":150}]})");
+  Start start(profile_);
+  HomeConfigOf configuration(start.security);
+  start.security.markNoticesSeen(100);
+  UserDefaultsHomeSettings settings(start.defaults);
+  settings.setPrivacyNoticeSeen(true);
+  runtime::PlatformStore store(start.defaults);
+  runtime::AppDeepLinkRouter router;
+  testing::FakeUpdates updates;
+  testing::FakeDnsShield dns;
+  testing::FakeAccounts accounts;
+  testing::FakePool pool;
+  testing::FakeOpener opener;
+  testing::FakeClipboard clipboard;
+  testing::FakeScheduler scheduler;
+  HomeModel model(
+      HomeServices{store, router, configuration, updates, dns, accounts, pool, opener, clipboard, scheduler, settings});
+  EXPECT_TRUE(model.hasUnreadNotices());
+  model.bellTapped();
+  EXPECT_FALSE(model.hasUnreadNotices());
+  EXPECT_EQ(start.security.lastSeenNoticeAt.get(), 150);
+  EXPECT_TRUE(model.showPrivacyNotice());
+  EXPECT_EQ(noticesOf(model.config()).front().title, "New servers");
+}
+
+}  // namespace
+}  // namespace tirn::home
