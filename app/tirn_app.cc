@@ -27,11 +27,19 @@ int TirnApp::run(int argc, char** argv) {
 void TirnApp::startUp(GtkApplication* application) {
   services_ = std::make_unique<Services>(application, router_, options_);
   Services& services = *services_;
-  // The window first: a link handed over with the start opens its platform
-  // in it (the launcher shows views only once a window takes them). It is
-  // presented on activation, right after start-up, before any of the
-  // background work below is done.
-  services.window = std::make_unique<runtime::LauncherWindow>(application, services.store, services.launcher);
+  // The window first: a link handed over with the start is opened when the
+  // home screen first appears. It is presented on activation, right after
+  // start-up, before any of the background work below is done.
+  services.home = std::make_unique<home::HomeScreen>(
+      application, home::HomeScreenServices{.store = services.store,
+                                            .router = services.router,
+                                            .pool = services.pool,
+                                            .userDefaults = services.userDefaults,
+                                            .notifications = &services.notifications,
+                                            .security = &services.security,
+                                            .updates = &services.updates,
+                                            .dnsShield = &services.dnsShieldAdapters,
+                                            .profileHandOver = &services.dnsShieldAdapters});
   services.startup = std::make_unique<runtime::AppStartup>(runtime::StartupSteps{
       .acceptAllCookies = [&services] { services.http.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll); },
       .configureBackgroundAudio =
@@ -42,7 +50,7 @@ void TirnApp::startUp(GtkApplication* application) {
                 services.pool, services.audioSession, services.backgroundTasks);
             services.sleepInterruptions = std::make_unique<platform::SleepInterruptions>(services.audioSession);
             services.windowLifecycle = std::make_unique<platform::WindowLifecycle>(
-                services.window->window(), services.lifecycleObservers->windowObservers());
+                services.home->window(), services.lifecycleObservers->windowObservers());
           },
       .prepareEngine = [&bridge = services.coreBridge] { bridge.prepareEngine(); },
       // The rule-list cache's preloadIfNeeded() goes here once the cache is
@@ -55,14 +63,14 @@ void TirnApp::startUp(GtkApplication* application) {
 void TirnApp::activate(GtkApplication* application) {
   Services& services = *services_;
   // A closed window is gone for good; a later activation makes a new one.
-  if (!services.window->window()) {
-    services.window = std::make_unique<runtime::LauncherWindow>(application, services.store, services.launcher);
+  if (!services.home->window()) {
+    services.home->present();
     if (services.lifecycleObservers) {
       services.windowLifecycle = std::make_unique<platform::WindowLifecycle>(
-          services.window->window(), services.lifecycleObservers->windowObservers());
+          services.home->window(), services.lifecycleObservers->windowObservers());
     }
   }
-  services.window->present();
+  services.home->present();
 }
 
 }  // namespace tirn

@@ -10,13 +10,14 @@
 
 #include "app/runtime/app_lifecycle_observers.h"
 #include "app/runtime/app_startup.h"
+#include "app/home/app_build_info.h"
+#include "app/home/home_screen.h"
 #include "app/runtime/deep_link_router.h"
-#include "app/runtime/launcher_window.h"
-#include "app/runtime/platform_launcher.h"
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
 #include "app/dns_shield_adapters.h"
+#include "app/services/app_update_manager.h"
 #include "app/services/dns_shield_manager.h"
 #include "app/services/http_icon_fetcher.h"
 #include "app/services/tavix_security_manager.h"
@@ -66,7 +67,6 @@ struct TirnApp::Services {
   runtime::WebViewPool pool{webSession, audioSession, nowPlaying,
                             options.poolOptions.value_or(runtime::WebViewPool::Options())};
   runtime::PlatformStore store{userDefaults};
-  runtime::PlatformLauncher launcher{store, router, pool};
   // The signed administration configuration, checked by the bridge.
   services::TavixSecurityManager security{
       userDefaults, http,
@@ -81,10 +81,14 @@ struct TirnApp::Services {
   services::DnsShieldManager dnsShield{{backgroundTasks, systemDnsSettings, userDefaults,
                                         platform::defaultUriLauncher(), services::httpIconFetcher(http)}};
   DnsShieldAdapters dnsShieldAdapters{dnsShield};
+  // The update check; the running build and version are build settings.
+  services::AppUpdateManager updates{userDefaults, http,
+                                     {.buildNumberText = std::to_string(home::currentBuildNumber()),
+                                      .versionText = home::currentVersionString()}};
 
-  // The window, made at start-up so that a link the application was started
-  // with has a window to be shown in.
-  std::unique_ptr<runtime::LauncherWindow> window;
+  // The home screen and its window, made at start-up so that a link the
+  // application was started with has a window to be shown in.
+  std::unique_ptr<home::HomeScreen> home;
 
   // Made by the start-up sequence (lifecycle step).
   std::unique_ptr<runtime::AppLifecycleObservers> lifecycleObservers;

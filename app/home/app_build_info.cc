@@ -11,8 +11,10 @@ namespace tirn::home {
 
 std::int64_t currentBuildNumber() { return TIRN_APP_BUILD_NUMBER; }
 
+std::string currentVersionString() { return TIRN_APP_VERSION; }
+
 std::string currentVersionLabel() {
-  return std::string("v") + TIRN_APP_VERSION + " (" + std::to_string(currentBuildNumber()) + ")";
+  return "v" + currentVersionString() + " (" + std::to_string(currentBuildNumber()) + ")";
 }
 
 }  // namespace tirn::home

@@ -10,6 +10,8 @@
 namespace tirn::home {
 
 std::int64_t currentBuildNumber();
+// The version alone ("2.2").
+std::string currentVersionString();
 // "v<version> (<build>)".
 std::string currentVersionLabel();
 

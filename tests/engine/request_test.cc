@@ -272,6 +272,33 @@ TEST(Request, ReusedBuffersLeaveNothingBehind) {
   EXPECT_EQ(parts.source_hostname_hashes, seahashes({"x.y", "y"}));
 }
 
+// The typed factory and the texts of the C interface make the same request.
+TEST(Request, TypedFactoryMatchesTheTexts) {
+  struct Case {
+    const char* url;
+    const char* source;
+    const char* type_text;
+    const char* method_text;
+    RequestType type;
+    std::optional<RequestMethod> method;
+  };
+  const Case cases[] = {
+      {"https://a.example/", "https://a.example/", "document", "get", RequestType::kDocument, RequestMethod::kGet},
+      {"https://cdn.b.example/x.js", "https://a.example/", "script", "POST", RequestType::kScript, RequestMethod::kPost},
+      {"wss://a.example/live", "https://a.example/", "xhr", "", RequestType::kXmlhttprequest, std::nullopt},
+      {"https://t.example/p", "", "beacon", "put", RequestType::kPing, RequestMethod::kPut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto typed = Request::create(c.url, c.source, c.type, c.method);
+    ASSERT_TRUE(typed.has_value());
+    expect_same_request(*typed, make(c.url, c.source, c.type_text, c.method_text));
+  }
+  EXPECT_EQ(Request::create("wss://a.example/", "", RequestType::kImage, RequestMethod::kGet)->request_type,
+            RequestType::kWebsocket);
+  EXPECT_FALSE(Request::create("about:blank", "", RequestType::kDocument, RequestMethod::kGet).has_value());
+}
+
 TEST(Request, Refusals) {
   const char* cases[] = {"", "http://", "http:", "file:///etc", "about:blank",
                          "data:text/plain,x", "1http://a", "http//a"};

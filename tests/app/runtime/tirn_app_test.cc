@@ -50,8 +50,8 @@ class TirnAppTest : public ::testing::Test {
 
 bool mapped(TirnApp& app) {
   TirnApp::Services* services = app.services();
-  return services && services->window && services->window->window() &&
-         gtk_widget_get_mapped(GTK_WIDGET(services->window->window()));
+  return services && services->home && services->home->window() &&
+         gtk_widget_get_mapped(GTK_WIDGET(services->home->window()));
 }
 
 TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
@@ -98,7 +98,7 @@ TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
   *release = true;
   EXPECT_TRUE(testing::runUntil([&] { return built->load(); }, std::chrono::seconds(60)));
   EXPECT_TRUE(services.coreBridge.hasEngine());
-  gtk_window_destroy(services.window->window());
+  gtk_window_destroy(services.home->window());
   testing::drainMainContext();
 }
 
@@ -113,8 +113,9 @@ TEST_F(TirnAppTest, ALinkThatStartsTirnShowsItsPlatform) {
 
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
   TirnApp::Services& services = *app.services();
-  EXPECT_EQ(services.launcher.selectedPlatformId.get(), "custom_L0CA1001");
-  GtkWindow* window = services.window->window();
+  ASSERT_TRUE(testing::runUntil([&] { return services.home->model().selectedPlatform().has_value(); }));
+  EXPECT_EQ(services.home->model().selectedPlatform()->id, "custom_L0CA1001");
+  GtkWindow* window = services.home->window();
   EXPECT_STREQ(gtk_window_get_title(window), "Tirn \u2014 Local");
   // The platform's view is the one on screen.
   WebKitWebView* shown = nullptr;
@@ -122,10 +123,7 @@ TEST_F(TirnAppTest, ALinkThatStartsTirnShowsItsPlatform) {
   while (!pending.empty()) {
     GtkWidget* widget = pending.back();
     pending.pop_back();
-    if (GTK_IS_STACK(widget)) {
-      GtkWidget* visible = gtk_stack_get_visible_child(GTK_STACK(widget));
-      if (visible && WEBKIT_IS_WEB_VIEW(visible)) shown = WEBKIT_WEB_VIEW(visible);
-    }
+    if (WEBKIT_IS_WEB_VIEW(widget) && gtk_widget_get_visible(widget)) shown = WEBKIT_WEB_VIEW(widget);
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
       pending.push_back(child);
   }
@@ -164,7 +162,7 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
   g_application_activate(app.application());
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
-  ASSERT_EQ(app.services()->launcher.selectedPlatformId.get(), std::nullopt);
+  ASSERT_EQ(app.services()->home->model().selectedPlatform(), std::nullopt);
 
   gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   std::string program = self ? self : "";
@@ -191,11 +189,12 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   }, &exit);
   ASSERT_TRUE(testing::runUntil([&] { return ended; }, std::chrono::seconds(30)));
   EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "the second start failed";
-  // The launcher took the link and shows its platform.
-  EXPECT_EQ(app.services()->launcher.selectedPlatformId.get(), "custom_L0CA1001");
-  EXPECT_STREQ(gtk_window_get_title(app.services()->window->window()), "Tirn \u2014 Local");
+  // The home screen took the link and shows its platform.
+  ASSERT_TRUE(testing::runUntil([&] { return app.services()->home->model().selectedPlatform().has_value(); }));
+  EXPECT_EQ(app.services()->home->model().selectedPlatform()->id, "custom_L0CA1001");
+  EXPECT_STREQ(gtk_window_get_title(app.services()->home->window()), "Tirn \u2014 Local");
   EXPECT_EQ(app.router().pendingPlatformId.get(), std::nullopt);
-  gtk_window_destroy(app.services()->window->window());
+  gtk_window_destroy(app.services()->home->window());
   testing::drainMainContext();
 }
 
@@ -217,7 +216,7 @@ TEST_F(TirnAppTest, RunsUnderTheDesktopEntrysName) {
   platform::SourceHandle quit(g_timeout_add(20, +[](gpointer data) -> gboolean {
     auto* app = static_cast<TirnApp*>(data);
     if (!mapped(*app)) return G_SOURCE_CONTINUE;
-    gtk_window_destroy(app->services()->window->window());
+    gtk_window_destroy(app->services()->home->window());
     return G_SOURCE_REMOVE;
   }, &app));
   char arg0[] = "tirn";

@@ -1,0 +1,176 @@
+#include "app/home/home_cards_view.h"
+
+#include "app/home/app_build_info.h"
+#include "app/home/home_cards.h"
+#include "app/screens/symbol_icons.h"
+#include "app/screens/ui_helpers.h"
+
+namespace tirn::home {
+
+using namespace screens;
+
+namespace {
+
+GtkWidget* capsuleButton(GtkWidget** labelOut, const std::string& text, Classes classes, std::function<void()> onClick) {
+  GtkWidget* label = makeLabel(text, {"tirn-caption", "tirn-bold"});
+  gtk_label_set_wrap(GTK_LABEL(label), FALSE);
+  gtk_label_set_xalign(GTK_LABEL(label), 0.5);
+  if (labelOut) *labelOut = label;
+  GtkWidget* button = makeButton(label, text, classes, std::move(onClick));
+  gtk_widget_add_css_class(button, "tirn-capsule");
+  gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+  return button;
+}
+
+GtkWidget* card(const char* name, GtkOrientation orientation, int spacing) {
+  GtkWidget* box = makeBox(orientation, spacing, {"tirn-card"});
+  gtk_widget_set_overflow(box, GTK_OVERFLOW_HIDDEN);
+  gtk_widget_set_name(box, name);
+  return box;
+}
+
+}  // namespace
+
+GtkWidget* HomeCardsView::create(HomeModel& model) {
+  auto view = std::unique_ptr<HomeCardsView>(new HomeCardsView(model));
+  GtkWidget* root = view->root_;
+  keepWithWidget(root, std::move(view));
+  return root;
+}
+
+HomeCardsView::HomeCardsView(HomeModel& model) : model_(model) {
+  root_ = makeBox(GTK_ORIENTATION_VERTICAL, 18);
+  gtk_box_append(GTK_BOX(root_), accountCard());
+  gtk_box_append(GTK_BOX(root_), privacyCard());
+  gtk_box_append(GTK_BOX(root_), dnsCard());
+  gtk_box_append(GTK_BOX(root_), updateCard());
+  subscription_ = model_.observe([this] { update(); });
+  update();
+}
+
+GtkWidget* HomeCardsView::accountCard() {
+  GtkWidget* box = card("tirn-account-card", GTK_ORIENTATION_HORIZONTAL, 12);
+  accountIcon_ = makeSymbol("person.crop.circle.badge.checkmark", 26);
+  gtk_box_append(GTK_BOX(box), accountIcon_);
+  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 3);
+  gtk_widget_set_hexpand(texts, TRUE);
+  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+  accountTitle_ = makeLabel("", {"tirn-headline", "tirn-white"});
+  accountDetail_ = makeLabel("", {"tirn-caption2"});
+  gtk_box_append(GTK_BOX(texts), accountTitle_);
+  gtk_box_append(GTK_BOX(texts), accountDetail_);
+  gtk_box_append(GTK_BOX(box), texts);
+  accountButton_ = capsuleButton(&accountButtonLabel_, "", {"wide"}, [this] { model_.accountCardTapped(); });
+  gtk_widget_set_name(accountButton_, "tirn-account-button");
+  gtk_box_append(GTK_BOX(box), accountButton_);
+  return box;
+}
+
+GtkWidget* HomeCardsView::privacyCard() {
+  GtkWidget* box = card("tirn-privacy-card", GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_box_append(GTK_BOX(box), makeSymbol("lock.shield.fill", 26, {"tirn-violet"}));
+  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_hexpand(texts, TRUE);
+  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+  gtk_box_append(GTK_BOX(texts), makeLabel(tr(kPrivacyCardTitle), {"tirn-headline", "tirn-white"}, 0));
+  gtk_box_append(GTK_BOX(texts), makeLabel(tr(kPrivacyCardDetail), {"tirn-caption2", "tirn-gray"}, 0));
+  gtk_box_append(GTK_BOX(box), texts);
+  GtkWidget* notice = capsuleButton(nullptr, tr("Notice"), {"purple"}, [this] { model_.privacyCardTapped(); });
+  gtk_widget_set_name(notice, "tirn-notice-button");
+  gtk_box_append(GTK_BOX(box), notice);
+  return box;
+}
+
+GtkWidget* HomeCardsView::dnsCard() {
+  GtkWidget* box = card("tirn-dns-card", GTK_ORIENTATION_HORIZONTAL, 8);
+  dnsIcon_ = makeSymbol("shield.lefthalf.filled", 26);
+  gtk_box_append(GTK_BOX(box), dnsIcon_);
+  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_hexpand(texts, TRUE);
+  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+  gtk_box_append(GTK_BOX(texts), makeLabel(tr(kDnsCardTitle), {"tirn-headline", "tirn-white"}));
+  dnsStatus_ = makeLabel("", {"tirn-caption2", "tirn-gray"}, 0);
+  gtk_box_append(GTK_BOX(texts), dnsStatus_);
+  gtk_box_append(GTK_BOX(box), texts);
+  dnsSwitch_ = gtk_switch_new();
+  gtk_widget_set_name(dnsSwitch_, "tirn-dns-switch");
+  gtk_widget_set_valign(dnsSwitch_, GTK_ALIGN_CENTER);
+  setAccessibleName(dnsSwitch_, tr(kDnsCardTitle));
+  // The switch only asks: its position is the shield's published state.
+  g_signal_connect(dnsSwitch_, "state-set", G_CALLBACK(+[](GtkSwitch*, gboolean state, gpointer data) -> gboolean {
+                     auto* self = static_cast<HomeCardsView*>(data);
+                     if (self->updating_) return TRUE;
+                     self->model_.setDnsShieldEnabled(state);
+                     self->update();
+                     return TRUE;
+                   }),
+                   this);
+  gtk_box_append(GTK_BOX(box), dnsSwitch_);
+  return box;
+}
+
+GtkWidget* HomeCardsView::updateCard() {
+  GtkWidget* box = card("tirn-update-card", GTK_ORIENTATION_VERTICAL, 10);
+  GtkWidget* top = makeBox(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_append(GTK_BOX(top), makeSymbol("arrow.triangle.2.circlepath.circle.fill", 26, {"tirn-purple"}));
+  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_hexpand(texts, TRUE);
+  updateHeadline_ = makeLabel("", {"tirn-headline", "tirn-white"}, 0);
+  updateStatus_ = makeLabel("", {"tirn-caption2", "tirn-gray"}, 2);
+  gtk_box_append(GTK_BOX(texts), updateHeadline_);
+  gtk_box_append(GTK_BOX(texts), updateStatus_);
+  gtk_box_append(GTK_BOX(top), texts);
+  gtk_box_append(GTK_BOX(box), top);
+
+  GtkWidget* buttons = makeBox(GTK_ORIENTATION_HORIZONTAL, 8);
+  GtkWidget* check = capsuleButton(&checkLabel_, tr("Check Update"), {"purple"}, [this] { model_.checkUpdate(); });
+  gtk_widget_set_name(check, "tirn-check-update");
+  gtk_box_append(GTK_BOX(buttons), check);
+  GtkWidget* install =
+      capsuleButton(nullptr, tr("Install Page"), {"green-soft"}, [this] { model_.openInstallPage(); });
+  gtk_widget_set_name(install, "tirn-install-page");
+  gtk_box_append(GTK_BOX(buttons), install);
+  GtkWidget* copy = capsuleButton(&copyLabel_, tr("Copy Link"), {"white"}, [this] { model_.copyShareLink(); });
+  gtk_widget_set_name(copy, "tirn-copy-link");
+  gtk_box_append(GTK_BOX(buttons), copy);
+  gtk_box_append(GTK_BOX(box), buttons);
+  return box;
+}
+
+void HomeCardsView::update() {
+  AccountCardLook look = accountCardLook(model_.accounts().isGoogleSignedIn(), model_.accounts().googleEmail());
+  gtk_image_set_from_icon_name(GTK_IMAGE(accountIcon_), symbolIconName(look.symbol).c_str());
+  setClass(accountIcon_, "tirn-green", look.signedIn);
+  setClass(accountIcon_, "tirn-cyan", !look.signedIn);
+  setLabelText(accountTitle_, tr(look.title.c_str()));
+  setLabelText(accountDetail_, look.signedIn && !model_.accounts().googleEmail().empty() ? look.detail
+                                                                                      : tr(look.detail.c_str()));
+  gtk_label_set_lines(GTK_LABEL(accountDetail_), look.detailSingleLine ? 1 : -1);
+  gtk_label_set_ellipsize(GTK_LABEL(accountDetail_), look.detailSingleLine ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  setClass(accountDetail_, "tirn-green", look.signedIn);
+  setClass(accountDetail_, "tirn-gray", !look.signedIn);
+  setLabelText(accountButtonLabel_, tr(look.button.c_str()));
+  setAccessibleName(accountButton_, tr(look.button.c_str()));
+  setClass(accountButton_, "green", look.signedIn);
+  setClass(accountButton_, "purple", !look.signedIn);
+
+  bool enabled = model_.dnsShield().isEnabled();
+  setClass(dnsIcon_, "tirn-green", enabled);
+  setClass(dnsIcon_, "tirn-gray", !enabled);
+  setLabelText(dnsStatus_, model_.dnsShield().statusMessage());
+  if (gtk_switch_get_active(GTK_SWITCH(dnsSwitch_)) != enabled || gtk_switch_get_state(GTK_SWITCH(dnsSwitch_)) != enabled) {
+    updating_ = true;
+    gtk_switch_set_active(GTK_SWITCH(dnsSwitch_), enabled);
+    gtk_switch_set_state(GTK_SWITCH(dnsSwitch_), enabled);
+    updating_ = false;
+  }
+
+  setLabelText(updateHeadline_, updateCardHeadline(currentVersionLabel()));
+  setLabelText(updateStatus_, model_.updates().statusText());
+  std::string check = tr(checkUpdateLabel(model_.updates().isChecking()).c_str());
+  setLabelText(checkLabel_, check);
+  std::string copy = tr(copyLinkLabel(model_.copiedShareLink()).c_str());
+  setLabelText(copyLabel_, copy);
+}
+
+}  // namespace tirn::home

@@ -1,0 +1,18 @@
+// The hub's catalog pieces: the Popular Apps row, the More Web Services
+// strip tile and its Add Site tile, the Apps grid tile and its Add Any App
+// tile. Each forwards its taps to the model.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "app/home/home_model.h"
+
+namespace tirn::home {
+
+GtkWidget* makePopularRow(HomeModel& model, const TirnPlatform& platform);
+GtkWidget* makeStripTile(HomeModel& model, const TirnPlatform& platform);
+GtkWidget* makeAddSiteTile(HomeModel& model);
+GtkWidget* makeGridTile(HomeModel& model, const TirnPlatform& platform);
+GtkWidget* makeAddAnyAppTile(HomeModel& model);
+
+}  // namespace tirn::home

@@ -1,0 +1,66 @@
+// The home screen's frame: one overlay stack in a fixed order, back to
+// front: the main content (the hub, or the workspace contents of the open
+// platform) over the background, the media web view, the media-layer
+// controls, the mini player, then the server screens and the sheets, which
+// the sheets' own code lays on top (attachTopLayers). Layers other screens
+// fill are empty slots until they are given content; an empty slot takes no
+// input.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "app/home/home_hub_view.h"
+#include "app/home/home_model.h"
+#include "app/screens/profile_state.h"
+#include "app/screens/remote_image.h"
+
+namespace tirn::home {
+
+enum class FrameLayer { kWorkspace, kMediaWebView, kMediaControls, kMiniPlayer };
+
+class HomeFrame {
+ public:
+  struct Options {
+    Scheduler& scheduler;
+    screens::RemoteImageLoader& images;
+    // The live web view of a platform (until the workspaces take over).
+    std::function<GtkWidget*(const TirnPlatform&)> webViewFor;
+    // The profile's photo and name for the header; null shows the stored name.
+    screens::ProfileState* profile = nullptr;
+  };
+  // The widget owns the frame; the model and the options' services must
+  // outlive it.
+  static HomeFrame* create(HomeModel& model, Options options);
+
+  GtkWidget* widget() const { return root_; }
+  HomeHubView* hub() const { return hub_; }
+  // The slot of `layer`.
+  GtkWidget* layer(FrameLayer layer) const { return slots_[static_cast<int>(layer)]; }
+  // Puts `content` (or nothing, for null) into `layer`'s slot.
+  void setLayerContent(FrameLayer layer, GtkWidget* content);
+  // Hands the stack to `attach`, which adds the server screens and then the
+  // sheets above every layer of the frame.
+  void attachTopLayers(const std::function<void(GtkOverlay*)>& attach);
+
+ private:
+  HomeFrame(HomeModel& model, Options options);
+  void update();
+  GtkWidget* interimWorkspace(const TirnPlatform& platform);
+
+  HomeModel& model_;
+  Options options_;
+  GtkWidget* root_;
+  GtkWidget* main_;
+  HomeHubView* hub_;
+  std::array<GtkWidget*, 4> slots_{};
+  std::optional<TirnPlatform> shownPlatform_;
+  bool appeared_ = false;
+  bool topLayersAttached_ = false;
+  Subscription subscription_;
+};
+
+}  // namespace tirn::home

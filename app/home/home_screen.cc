@@ -1,0 +1,190 @@
+#include "app/home/home_screen.h"
+
+#include "app/home/app_build_info.h"
+#include "app/home/service_adapters.h"
+#include "app/home/sheet_service_adapters.h"
+#include "app/home/home_window.h"
+#include "app/runtime/tavix_script_handler.h"
+#include "app/screens/remote_image.h"
+#include "app/screens/scheduler.h"
+
+namespace tirn::home {
+
+namespace {
+
+// The sheets' view of the resting configuration.
+class ServerRecordsOf final : public screens::ConfigurationService {
+ public:
+  explicit ServerRecordsOf(home::ConfigurationService& configuration) : configuration_(configuration) {}
+  screens::ServerRecords records() const override {
+    screens::ServerRecords records = serverRecordsOf(services::TavixSecurityManager::defaultLocalConfig());
+    records.notices = noticesOf(configuration_.config());
+    return records;
+  }
+  Subscription observe(std::function<void()> changed) override { return configuration_.observe(std::move(changed)); }
+  void fetchSignedAdminConfig() override { configuration_.fetchSignedAdminConfig({}); }
+  void markNoticesSeen(std::int64_t createdAt) override { configuration_.markNoticesSeen(createdAt); }
+  std::int64_t lastSeenNoticeAt() const override { return configuration_.lastSeenNoticeAt(); }
+
+ private:
+  home::ConfigurationService& configuration_;
+};
+
+class BuildOf final : public screens::UpdateService {
+ public:
+  explicit BuildOf(home::UpdateService& updates) : updates_(updates) {}
+  std::int64_t currentBuildNumber() const override { return home::currentBuildNumber(); }
+  std::string serverURL() const override { return updates_.serverURL(); }
+
+ private:
+  home::UpdateService& updates_;
+};
+
+class AccountStatusOf final : public screens::AccountStatus {
+ public:
+  explicit AccountStatusOf(AccountService& accounts) : accounts_(accounts) {}
+  bool isGoogleSignedIn() const override { return accounts_.isGoogleSignedIn(); }
+  std::string googleEmail() const override { return accounts_.googleEmail(); }
+  Subscription observe(std::function<void()> changed) override { return accounts_.observe(std::move(changed)); }
+
+ private:
+  AccountService& accounts_;
+};
+
+// No profile server yet: a hand-over never starts.
+class NoHandOver final : public screens::ProfileHandOver {
+ public:
+  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)> started) override {
+    if (started) started(false);
+  }
+  void openIOSSettings() override {}
+  platform::Published<bool>& showProfileGuide() override { return guide_; }
+
+ private:
+  platform::Published<bool> guide_{false};
+};
+
+}  // namespace
+
+class HomeScreen::Adapters {
+ public:
+  explicit Adapters(const HomeScreenServices& s)
+      : pool(s.pool),
+        settings(s.userDefaults),
+        names(s.userDefaults),
+        profile(names),
+        restingRecords(defaultConfiguration),
+        restingBuild(idleUpdates),
+        securityOf(s.security ? std::make_unique<SecurityManagerConfiguration>(*s.security) : nullptr),
+        recordsOf(s.security ? std::make_unique<SecurityManagerRecords>(*s.security) : nullptr),
+        updatesOf(s.updates ? std::make_unique<UpdateManagerUpdates>(*s.updates) : nullptr),
+        buildOf(s.updates ? std::make_unique<UpdateManagerBuild>(*s.updates) : nullptr),
+        configuration(securityOf ? static_cast<home::ConfigurationService&>(*securityOf) : defaultConfiguration),
+        records(recordsOf ? static_cast<screens::ConfigurationService&>(*recordsOf) : restingRecords),
+        updates(updatesOf ? static_cast<home::UpdateService&>(*updatesOf) : idleUpdates),
+        build(buildOf ? static_cast<screens::UpdateService&>(*buildOf) : restingBuild),
+        dnsShield(s.dnsShield ? *s.dnsShield : noShield),
+        handOver(s.profileHandOver ? *s.profileHandOver : noHandOver),
+        accounts(s.accounts ? *s.accounts : signedOut),
+        accountStatus(accounts) {}
+
+  WebViewPoolAdapter pool;
+  UserDefaultsHomeSettings settings;
+  screens::UserDefaultsProfileNames names;
+  screens::ProfileState profile;
+  DesktopUrlOpener opener;
+  DisplayClipboard clipboard;
+  // Resting services, for those not handed in.
+  DefaultConfiguration defaultConfiguration;
+  ServerRecordsOf restingRecords;
+  IdleUpdates idleUpdates;
+  BuildOf restingBuild;
+  UnavailableDnsShield noShield;
+  SignedOutAccounts signedOut;
+  NoHandOver noHandOver;
+  // Adapters over the real services.
+  std::unique_ptr<SecurityManagerConfiguration> securityOf;
+  std::unique_ptr<SecurityManagerRecords> recordsOf;
+  std::unique_ptr<UpdateManagerUpdates> updatesOf;
+  std::unique_ptr<UpdateManagerBuild> buildOf;
+  // What the model and the sheets use.
+  home::ConfigurationService& configuration;
+  screens::ConfigurationService& records;
+  home::UpdateService& updates;
+  screens::UpdateService& build;
+  DnsShieldService& dnsShield;
+  screens::ProfileHandOver& handOver;
+  AccountService& accounts;
+  AccountStatusOf accountStatus;
+};
+
+HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)
+    : application_(application), services_(services), adapters_(std::make_unique<Adapters>(services_)) {
+  Adapters& a = *adapters_;
+  model_ = std::make_unique<HomeModel>(HomeServices{
+      .store = services_.store,
+      .router = services_.router,
+      .configuration = a.configuration,
+      .updates = a.updates,
+      .dnsShield = a.dnsShield,
+      .accounts = a.accounts,
+      .pool = a.pool,
+      .opener = a.opener,
+      .clipboard = a.clipboard,
+      .scheduler = screens::mainLoopScheduler(),
+      .settings = a.settings,
+  });
+  host_ = std::make_unique<PooledWebViewHost>(*model_, services_.pool);
+  if (services_.notifications) {
+    minimizeRequests_ = services_.notifications->observe(
+        runtime::kTavixMinimizeMediaNotification, [this](const std::string& platformId) {
+          model_->handleMinimize(platformId.empty() ? std::nullopt : std::optional<std::string>(platformId));
+        });
+  }
+  // The window's title names the open platform.
+  titleFollows_ = model_->observe([this] {
+    if (!window_) return;
+    const auto& selected = model_->selectedPlatform();
+    std::string title = selected ? "Tirn \u2014 " + selected->name : "Tirn";
+    if (title != gtk_window_get_title(window_)) gtk_window_set_title(window_, title.c_str());
+  });
+  makeWindow();
+}
+
+HomeScreen::~HomeScreen() {
+  sheets_.reset();
+  if (window_) {
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+    gtk_window_destroy(window_);
+  }
+}
+
+void HomeScreen::makeWindow() {
+  sheets_.reset();
+  window_ = createHomeWindow(application_, *model_,
+                             {.scheduler = screens::mainLoopScheduler(),
+                              .images = screens::defaultRemoteImageLoader(),
+                              .webViewFor = [this](const TirnPlatform& platform) { return host_->viewFor(platform); },
+                              .profile = &adapters_->profile},
+                             &frame_);
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  // The sheets live as long as the window they are laid over.
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<HomeScreen*>(data)->sheets_.reset();
+                   }),
+                   this);
+  Adapters& a = *adapters_;
+  runtime::WebViewPool& pool = services_.pool;
+  sheets_ = std::make_unique<HomeSheets>(
+      window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
+                                  a.records, a.build, a.handOver, a.accountStatus, a.profile,
+                                  [&a](const std::string& address) { a.opener.open(address); }});
+  frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
+}
+
+void HomeScreen::present() {
+  if (!window_) makeWindow();
+  gtk_window_present(window_);
+}
+
+}  // namespace tirn::home

@@ -1,0 +1,75 @@
+// HomeScreen: the home screen as the composition root makes it: the home
+// model over the catalog store, the router and the web view pool, its window
+// with the frame, and the sheets and server screens on top. Services the
+// root does not hand in yet (configuration, updates, DNS shield, accounts,
+// profile hand-over) take their resting state behind the same interfaces.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "app/home/home_frame.h"
+#include "app/home/home_model.h"
+#include "app/home/home_runtime_services.h"
+#include "app/home/home_sheets.h"
+#include "app/home/pooled_web_view_host.h"
+#include "app/home/user_defaults_home_settings.h"
+#include "app/runtime/deep_link_router.h"
+#include "app/runtime/platform_store.h"
+#include "app/runtime/web_view_pool.h"
+#include "app/screens/profile_state.h"
+#include "app/screens/screen_services.h"
+#include "app/services/app_update_manager.h"
+#include "app/services/tavix_security_manager.h"
+#include "platform/notification_center.h"
+#include "platform/user_defaults.h"
+
+namespace tirn::home {
+
+struct HomeScreenServices {
+  runtime::PlatformStore& store;
+  runtime::AppDeepLinkRouter& router;
+  runtime::WebViewPool& pool;
+  platform::UserDefaults& userDefaults;
+  // Where pages ask to shrink their media player; null: nobody asks.
+  platform::NotificationCenter* notifications = nullptr;
+  // Optional: the resting services stand in for those left null.
+  services::TavixSecurityManager* security = nullptr;
+  services::AppUpdateManager* updates = nullptr;
+  DnsShieldService* dnsShield = nullptr;
+  screens::ProfileHandOver* profileHandOver = nullptr;
+  AccountService* accounts = nullptr;
+};
+
+class HomeScreen {
+ public:
+  // Everything in `services` must outlive the screen.
+  HomeScreen(GtkApplication* application, HomeScreenServices services);
+  ~HomeScreen();
+  HomeScreen(const HomeScreen&) = delete;
+  HomeScreen& operator=(const HomeScreen&) = delete;
+
+  // Shows the window, making a new one when the last one was closed.
+  void present();
+  GtkWindow* window() const { return window_; }
+  HomeModel& model() { return *model_; }
+  HomeFrame* frame() const { return frame_; }
+
+ private:
+  class Adapters;
+  void makeWindow();
+
+  GtkApplication* application_;
+  HomeScreenServices services_;
+  std::unique_ptr<Adapters> adapters_;
+  std::unique_ptr<HomeModel> model_;
+  std::unique_ptr<PooledWebViewHost> host_;
+  std::unique_ptr<HomeSheets> sheets_;
+  GtkWindow* window_ = nullptr;  // owned by GTK; null once destroyed
+  HomeFrame* frame_ = nullptr;   // owned by the window
+  Subscription minimizeRequests_;
+  Subscription titleFollows_;
+};
+
+}  // namespace tirn::home

@@ -1,0 +1,36 @@
+// The load indicator overlay laid over a platform's web view: the thin load
+// bar on the top edge and, early in a load, the "Opening <name>..."
+// capsule. It never takes input, so the page under it stays usable.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "platform/published.h"
+
+namespace tirn::screens {
+
+class LoadIndicatorOverlay {
+ public:
+  // The widget owns the view; `progress` must outlive it.
+  static LoadIndicatorOverlay* create(const std::string& platformName, platform::Published<double>& progress);
+
+  GtkWidget* widget() const { return root_; }
+  bool barShown() const { return gtk_widget_get_visible(bar_); }
+  bool capsuleShown() const { return gtk_widget_get_visible(capsule_); }
+  std::string capsuleText() const { return gtk_label_get_text(GTK_LABEL(label_)); }
+
+ private:
+  LoadIndicatorOverlay(const std::string& platformName, platform::Published<double>& progress);
+  void update(double progress);
+
+  GtkWidget* root_;
+  GtkWidget* bar_;
+  GtkWidget* capsule_;
+  GtkWidget* label_;
+  double fraction_ = 0;
+  platform::Subscription subscription_;
+};
+
+}  // namespace tirn::screens

@@ -1,0 +1,373 @@
+// The home screen under Xvfb: the real frame, hub and widgets over the real
+// catalog store, router and web view pool, with the services that are not
+// on this tree yet (configuration, updates, DNS, accounts) behind their
+// interfaces, and a test clock for the carousel.
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include "app/home/home_runtime_services.h"
+#include "app/home/home_screen.h"
+#include "app/home/home_theme.h"
+#include "app/screens/load_indicator_view.h"
+#include "app/home/home_window.h"
+#include "app/home/pooled_web_view_host.h"
+#include "app/home/user_defaults_home_settings.h"
+#include "platform/audio_session.h"
+#include "platform/now_playing.h"
+#include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
+#include "tests/platform/web_view_support.h"
+
+namespace tirn::testing {
+namespace {
+
+// Accessibility properties are read through GTK's test context.
+const bool kTestAccessibility = [] {
+  g_setenv("GTK_A11Y", "test", TRUE);
+  return true;
+}();
+
+std::string buildDirectoryPath(const std::string& file) {
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* dir = g_path_get_dirname(exe ? exe : ".");
+  std::string path = std::string(dir) + "/" + file;
+  g_free(dir);
+  g_free(exe);
+  return path;
+}
+
+class NoImages final : public screens::RemoteImageLoader {
+ public:
+  void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
+};
+
+class HomeScreenTest : public WebViewTest {
+ protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    defaults_ = std::make_unique<platform::UserDefaults>(profile().defaultsPath());
+    store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
+    pool_ = std::make_unique<runtime::WebViewPool>(session(), audio_, nowPlaying_);
+    poolAdapter_ = std::make_unique<home::WebViewPoolAdapter>(*pool_);
+    settings_ = std::make_unique<home::UserDefaultsHomeSettings>(*defaults_);
+    settings_->setPrivacyNoticeSeen(true);
+  }
+  void TearDown() override {
+    if (window_) gtk_window_destroy(window_);
+    drainMainContext();
+    host_.reset();
+    model_.reset();
+    pool_.reset();
+    WebViewTest::TearDown();
+  }
+
+  void show() {
+    model_ = std::make_unique<home::HomeModel>(home::HomeServices{
+        .store = *store_,
+        .router = router_,
+        .configuration = configuration_,
+        .updates = updates_,
+        .dnsShield = dns_,
+        .accounts = accounts_,
+        .pool = *poolAdapter_,
+        .opener = opener_,
+        .clipboard = clipboard_,
+        .scheduler = clock_,
+        .settings = *settings_,
+    });
+    host_ = std::make_unique<home::PooledWebViewHost>(*model_, *pool_);
+    window_ = home::createHomeWindow(
+        nullptr, *model_,
+        {.scheduler = clock_, .images = images_,
+         .webViewFor = [this](const runtime::TirnPlatform& p) { return host_->viewFor(p); }},
+        &frame_);
+    gtk_window_set_default_size(window_, home::kHomeWindowWidth, home::kHomeWindowHeight);
+    gtk_window_present(window_);
+    ASSERT_TRUE(runUntil([&] {
+      return gtk_widget_get_mapped(frame_->widget()) && gtk_widget_get_height(frame_->widget()) > 700;
+    }));
+    drainMainContext();
+  }
+  GtkWidget* root() const { return frame_->widget(); }
+  GtkWidget* named(const std::string& name) const { return findByName(root(), name); }
+  void click(const std::string& name) {
+    GtkWidget* widget = named(name);
+    ASSERT_NE(widget, nullptr) << name;
+    // A button's activation clicks it after its press animation.
+    bool clicked = false;
+    gulong handler = GTK_IS_BUTTON(widget)
+                         ? g_signal_connect_swapped(widget, "clicked", G_CALLBACK(+[](bool* flag) { *flag = true; }),
+                                                    &clicked)
+                         : 0;
+    gtk_widget_activate(widget);
+    if (handler) {
+      EXPECT_TRUE(runUntil([&] { return clicked; })) << name;
+      g_signal_handler_disconnect(widget, handler);
+    }
+    drainMainContext();
+  }
+  std::vector<std::string> shownIds(const std::string& prefix) const {
+    std::vector<std::string> ids;
+    for (GtkWidget* widget : findAllByPrefix(root(), prefix)) {
+      if (isShown(widget)) ids.push_back(std::string(gtk_widget_get_name(widget)).substr(prefix.size()));
+    }
+    return ids;
+  }
+  // Whether some pixel inside the widget is within `tolerance` of `rgb`.
+  bool holdsColour(const Picture& picture, const std::string& name, std::uint32_t rgb, int tolerance) {
+    GtkWidget* widget = named(name);
+    if (!widget) return false;
+    graphene_rect_t b = boundsIn(widget, root());
+    for (int y = static_cast<int>(b.origin.y); y < b.origin.y + b.size.height; ++y) {
+      for (int x = static_cast<int>(b.origin.x); x < b.origin.x + b.size.width; ++x) {
+        if (near(picture.at(x, y), rgb, tolerance)) return true;
+      }
+    }
+    return false;
+  }
+  Picture::Pixel pixelIn(const Picture& picture, const std::string& name, double fx, double fy) {
+    GtkWidget* widget = named(name);
+    EXPECT_NE(widget, nullptr) << name;
+    if (!widget) return {};
+    graphene_rect_t b = boundsIn(widget, root());
+    return picture.at(static_cast<int>(b.origin.x + b.size.width * fx), static_cast<int>(b.origin.y + b.size.height * fy));
+  }
+
+  platform::AudioSession audio_;
+  platform::NowPlayingCenter nowPlaying_;
+  std::unique_ptr<platform::UserDefaults> defaults_;
+  std::unique_ptr<runtime::PlatformStore> store_;
+  std::unique_ptr<runtime::WebViewPool> pool_;
+  std::unique_ptr<home::WebViewPoolAdapter> poolAdapter_;
+  std::unique_ptr<home::UserDefaultsHomeSettings> settings_;
+  runtime::AppDeepLinkRouter router_;
+  FakeConfiguration configuration_;
+  FakeUpdates updates_;
+  FakeDnsShield dns_;
+  FakeAccounts accounts_;
+  FakeOpener opener_;
+  FakeClipboard clipboard_;
+  FakeScheduler clock_;
+  NoImages images_;
+  std::unique_ptr<home::HomeModel> model_;
+  std::unique_ptr<home::PooledWebViewHost> host_;
+  GtkWindow* window_ = nullptr;
+  home::HomeFrame* frame_ = nullptr;
+};
+
+const std::vector<std::string> kBuiltIns = {"youtube", "ytmusic", "instagram", "facebook",
+                                            "telegram", "twitter", "reddit", "browser"};
+
+TEST_F(HomeScreenTest, TheHubShowsHeaderPopularRowStripAndBottomBar) {
+  show();
+  for (const char* name : {"tirn-top-header", "tirn-shield-badge", "tirn-bell", "tirn-avatar", "tirn-poster-carousel",
+                           "tirn-search-field", "tirn-bottom-bar", "tirn-tab-home", "tirn-tab-apps", "tirn-tab-shield",
+                           "tirn-tab-browser", "tirn-add-site"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(named(name), nullptr);
+    EXPECT_TRUE(isShown(named(name)));
+  }
+  EXPECT_EQ(shownIds("tirn-popular-"), kBuiltIns);
+  std::vector<std::string> strip = shownIds("tirn-strip-");
+  EXPECT_EQ(strip, kBuiltIns);
+  EXPECT_EQ(gtk_window_get_resizable(window_), TRUE);
+  EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(window_)), home::kHomeWindowWidth);
+
+  // Every button says what it does to a screen reader.
+  for (GtkWidget* button : findAllOfType(root(), GTK_TYPE_BUTTON)) {
+    if (!isShown(button)) continue;
+    SCOPED_TRACE(gtk_widget_get_name(button));
+    EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_ROLE_BUTTON));
+    EXPECT_TRUE(gtk_test_accessible_has_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL));
+  }
+  GtkWidget* field = named("tirn-search-field");
+  EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(field), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                               "Search apps, web, or enter URL..."),
+            nullptr);
+
+  Picture picture = snapshotWidget(root(), buildDirectoryPath("home-hub.png"));
+  ASSERT_FALSE(picture.empty());
+  EXPECT_TRUE(near(pixelIn(picture, "tirn-bottom-bar", 0.5, 0.9), 0x0f0a1f)) << "bottom bar";
+  EXPECT_TRUE(near(pixelIn(picture, "tirn-popular-youtube", 0.55, 0.9), 0x140f26)) << "row surface";
+  EXPECT_TRUE(near(picture.at(2, 2), 0x080512, 8)) << "background";
+  EXPECT_TRUE(near(pixelIn(picture, "tirn-chip-All", 0.05, 0.5), 0x8538f5, 20)) << "selected chip";
+  EXPECT_TRUE(near(pixelIn(picture, "tirn-chip-Tools", 0.12, 0.5), 0x1a142e, 8)) << "chip surface";
+}
+
+TEST_F(HomeScreenTest, TypingAndChipsFilterTheList) {
+  show();
+  gtk_editable_set_text(GTK_EDITABLE(named("tirn-search-field")), "  TUBE ");
+  drainMainContext();
+  EXPECT_EQ(model_->quickInput(), "  TUBE ");
+  EXPECT_EQ(shownIds("tirn-popular-"), std::vector<std::string>{"youtube"});
+  EXPECT_EQ(shownIds("tirn-strip-"), kBuiltIns);  // the strip ignores the search
+
+  gtk_editable_set_text(GTK_EDITABLE(named("tirn-search-field")), "");
+  click("tirn-chip-Social");
+  EXPECT_EQ(shownIds("tirn-popular-"),
+            (std::vector<std::string>{"instagram", "facebook", "telegram", "twitter", "reddit"}));
+  click("tirn-see-all");
+  EXPECT_EQ(model_->selectedTab(), "apps");
+  EXPECT_EQ(shownIds("tirn-grid-"), kBuiltIns);
+}
+
+TEST_F(HomeScreenTest, TheAppsPageShowsTheGrid) {
+  store_->addCustomPlatform("Local", server().url("/"), "my own", "globe", "green");
+  show();
+  click("tirn-tab-apps");
+  std::vector<std::string> grid = shownIds("tirn-grid-");
+  ASSERT_EQ(grid.size(), 9u);
+  EXPECT_NE(named("tirn-add-any-app"), nullptr);
+  EXPECT_TRUE(isShown(named("tirn-add-any-app")));
+  Picture picture = snapshotWidget(root(), buildDirectoryPath("home-apps.png"));
+  EXPECT_TRUE(near(pixelIn(picture, "tirn-grid-youtube", 0.5, 0.95), 0x140f26)) << "tile surface";
+  EXPECT_TRUE(holdsColour(picture, "tirn-tab-apps", 0xc780ff, 6)) << "selected tab";
+  EXPECT_FALSE(holdsColour(picture, "tirn-tab-home", 0xc780ff, 30)) << "other tab";
+  EXPECT_TRUE(holdsColour(picture, "tirn-tab-home", 0x8e8e93, 6)) << "other tab";
+
+  click("tirn-add-any-app");
+  EXPECT_TRUE(model_->showAddSheet());
+}
+
+TEST_F(HomeScreenTest, TheShieldPageShowsTheFourCards) {
+  accounts_.signedIn = true;
+  accounts_.email = "me@example.com";
+  dns_.message = "Shield is off";
+  show();
+  click("tirn-tab-shield");
+  for (const char* card : {"tirn-account-card", "tirn-privacy-card", "tirn-dns-card", "tirn-update-card"}) {
+    SCOPED_TRACE(card);
+    ASSERT_NE(named(card), nullptr);
+    EXPECT_TRUE(isShown(named(card)));
+  }
+  EXPECT_FALSE(isShown(named("tirn-rows-popular")));
+
+  // The switch asks the shield; it moves only when the shield says so.
+  GtkWidget* dnsSwitch = named("tirn-dns-switch");
+  gtk_widget_activate(dnsSwitch);
+  EXPECT_TRUE(runUntil([&] { return !dns_.requests.empty(); }));
+  drainMainContext();
+  EXPECT_EQ(dns_.requests, std::vector<bool>{true});
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(dnsSwitch)));
+  dns_.enabled = true;
+  dns_.changed();
+  drainMainContext();
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(dnsSwitch)));
+
+  click("tirn-copy-link");
+  EXPECT_EQ(clipboard_.text, std::optional<std::string>("https://updates.example"));
+  click("tirn-install-page");
+  EXPECT_EQ(opener_.opened, std::vector<std::string>{"https://updates.example"});
+  Picture picture = snapshotWidget(root(), buildDirectoryPath("home-shield.png"));
+  EXPECT_TRUE(near(pixelIn(picture, "tirn-privacy-card", 0.5, 0.97), 0x140f26)) << "card surface";
+}
+
+TEST_F(HomeScreenTest, TheCarouselTurnsWithTheClock) {
+  configuration_.value.posters = {{.id = "a", .title = "First"}, {.id = "b", .title = "Second"},
+                                  {.id = "c", .title = "Third", .showButton = true, .buttonText = "Open Reddit",
+                                   .buttonLink = "tirn://open/reddit"}};
+  show();
+  screens::PosterCarouselView* carousel = frame_->hub()->carousel();
+  ASSERT_NE(carousel, nullptr);
+  EXPECT_EQ(carousel->model().displayed().size(), 3u);
+  clock_.advance(std::chrono::milliseconds(5000));
+  EXPECT_EQ(carousel->model().currentIndex(), 1u);
+  EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(carousel->carousel()) - 1.0) < 0.01; }));
+  clock_.advance(std::chrono::milliseconds(5000));
+  EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(carousel->carousel()) - 2.0) < 0.01; }));
+  snapshotWidget(root(), buildDirectoryPath("home-carousel.png"));
+  click("tirn-poster-button");
+  EXPECT_EQ(model_->selectedPlatform()->id, "reddit");
+}
+
+TEST_F(HomeScreenTest, ADeepLinkOpensItsPlatform) {
+  server().addPage("/site", "<!doctype html><title>local site</title><body style='background:#fff'>hi</body>");
+  store_->addCustomPlatform("Local", server().url("/site"), "", "globe", "green");
+  std::string id = store_->platforms.get().back().id;
+  show();
+  router_.handle("tirn://open/" + id);
+  drainMainContext();
+  ASSERT_TRUE(model_->selectedPlatform().has_value());
+  EXPECT_EQ(model_->selectedPlatform()->id, id);
+  auto views = findAllOfType(root(), WEBKIT_TYPE_WEB_VIEW);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_TRUE(isShown(views[0]));
+  ASSERT_TRUE(waitForLoadFinished(WEBKIT_WEB_VIEW(views[0])));
+  EXPECT_EQ(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(views[0])), server().url("/site"));
+  EXPECT_TRUE(runUntil([&] { return model_->currentURLString() == server().url("/site"); }));
+  EXPECT_FALSE(isShown(named("tirn-home-hub")));
+
+  click("tirn-workspace-home");
+  EXPECT_FALSE(model_->selectedPlatform().has_value());
+  EXPECT_TRUE(isShown(named("tirn-home-hub")));
+}
+
+}  // namespace
+}  // namespace tirn::testing
+
+namespace tirn::testing {
+namespace {
+
+TEST_F(HomeScreenTest, TheLoadIndicatorFollowsTheProgressAndTakesNoInput) {
+  home::installHomeTheme();
+  platform::Published<double> progress{0.0};
+  GtkWidget* holder = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(holder), 420, 300);
+  screens::LoadIndicatorOverlay* overlay = screens::LoadIndicatorOverlay::create("Reddit", progress);
+  gtk_window_set_child(GTK_WINDOW(holder), overlay->widget());
+  gtk_window_present(GTK_WINDOW(holder));
+  ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(overlay->widget()); }));
+  struct Case {
+    double progress;
+    bool bar, capsule;
+  };
+  for (const Case& c : std::vector<Case>{{0.01, false, false}, {0.011, true, true}, {0.55, true, false}, {0.99, false, false}}) {
+    SCOPED_TRACE(c.progress);
+    progress.set(c.progress);
+    EXPECT_EQ(overlay->barShown(), c.bar);
+    EXPECT_EQ(overlay->capsuleShown(), c.capsule);
+  }
+  EXPECT_EQ(overlay->capsuleText(), "Opening Reddit...");
+  EXPECT_FALSE(gtk_widget_get_can_target(overlay->widget()));
+  progress.set(0.3);
+  drainMainContext();
+  Picture picture = snapshotWidget(overlay->widget(), buildDirectoryPath("load-indicator.png"));
+  EXPECT_TRUE(near(picture.at(2, 1), 0x8538f5, 24)) << "bar start";
+  // The capsule: (0.08, 0.05, 0.16) at 0.92 over the dark window.
+  bool capsule = false;
+  for (int x = 100; x < 320 && !capsule; ++x) capsule = near(picture.at(x, 138), 0x140d29, 8);
+  EXPECT_TRUE(capsule) << "capsule " << picture.at(118, 138).r << "," << picture.at(118, 138).g << ","
+                       << picture.at(118, 138).b;
+  gtk_window_destroy(GTK_WINDOW(holder));
+}
+
+// The home screen as the composition root makes it.
+class HomeScreenWiringTest : public HomeScreenTest {};
+
+TEST_F(HomeScreenWiringTest, LinksAndMinimizeRequestsReachTheModel) {
+  server().addPage("/site", "<!doctype html><title>local site</title>");
+  store_->addCustomPlatform("Local", server().url("/site"), "", "globe", "green");
+  const std::string id = store_->platforms.get().back().id;
+  platform::NotificationCenter notifications;
+  router_.handle("tirn://open/" + id);  // before the window exists
+  home::HomeScreen screen(nullptr, {.store = *store_,
+                                    .router = router_,
+                                    .pool = *pool_,
+                                    .userDefaults = *defaults_,
+                                    .notifications = &notifications});
+  screen.present();
+  ASSERT_TRUE(runUntil([&] { return screen.model().selectedPlatform().has_value(); }));
+  EXPECT_EQ(screen.model().selectedPlatform()->id, id);
+  int width = 0, height = 0;
+  gtk_window_get_default_size(screen.window(), &width, &height);
+  EXPECT_EQ(width, 420);
+  EXPECT_EQ(height, 860);
+
+  notifications.post("TavixMinimizeMediaNotification", id);
+  EXPECT_FALSE(screen.model().selectedPlatform().has_value());
+  EXPECT_EQ(screen.model().minimizedMediaPlatform()->id, id);
+}
+
+}  // namespace
+}  // namespace tirn::testing
