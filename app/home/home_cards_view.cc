@@ -61,6 +61,9 @@ GtkWidget* HomeCardsView::accountCard() {
   gtk_box_append(GTK_BOX(texts), accountDetail_);
   gtk_box_append(GTK_BOX(box), texts);
   accountButton_ = capsuleButton(&accountButtonLabel_, "", {"wide"}, [this] { model_.accountCardTapped(); });
+  // The longer of its two labels may take two lines in a narrow window.
+  gtk_label_set_wrap(GTK_LABEL(accountButtonLabel_), TRUE);
+  gtk_label_set_justify(GTK_LABEL(accountButtonLabel_), GTK_JUSTIFY_CENTER);
   gtk_widget_set_name(accountButton_, "tirn-account-button");
   gtk_box_append(GTK_BOX(box), accountButton_);
   return box;
@@ -133,6 +136,10 @@ GtkWidget* HomeCardsView::updateCard() {
   GtkWidget* copy = capsuleButton(&copyLabel_, tr("Copy Link"), {"white"}, [this] { model_.copyShareLink(); });
   gtk_widget_set_name(copy, "tirn-copy-link");
   gtk_box_append(GTK_BOX(buttons), copy);
+  // In a narrow window the three labels take two lines each rather than
+  // widen the window.
+  for (GtkWidget* label : {checkLabel_, copyLabel_}) gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_wrap(GTK_LABEL(gtk_button_get_child(GTK_BUTTON(install))), TRUE);
   gtk_box_append(GTK_BOX(box), buttons);
   return box;
 }

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   tirn::bench::StartupProbe probe(
       [&]() -> GtkWindow* {
         auto* services = app.services();
-        return services && services->window ? services->window->window() : nullptr;
+        return services && services->home ? services->home->window() : nullptr;
       },
       [&]() -> WebKitWebView* {
         auto* services = app.services();

@@ -259,6 +259,7 @@ TEST_F(HomeScreenTest, TheShieldPageShowsTheFourCards) {
   EXPECT_EQ(clipboard_.text, std::optional<std::string>("https://updates.example"));
   click("tirn-install-page");
   EXPECT_EQ(opener_.opened, std::vector<std::string>{"https://updates.example"});
+  EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(window_)), home::kHomeWindowWidth) << "the cards fit the window";
   Picture picture = snapshotWidget(root(), buildDirectoryPath("home-shield.png"));
   EXPECT_TRUE(near(pixelIn(picture, "tirn-privacy-card", 0.5, 0.97), 0x140f26)) << "card surface";
 }
