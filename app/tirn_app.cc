@@ -2,12 +2,26 @@
 
 #include "app/runtime/background_audio.h"
 #include "app/tirn_app_services.h"
+#include "app/runtime/page_bridge.h"
 
 namespace tirn {
 
 TirnApp::Services::Services(GtkApplication* application, runtime::AppDeepLinkRouter& router,
                             const TirnAppOptions& options)
     : application(application), router(router), options(options) {}
+
+runtime::AdBlockWebViewContext TirnApp::Services::blockingViewContext() {
+  runtime::AdBlockWebViewContext context;
+  context.pool = &pool;
+  context.ruleCache = &ruleCache;
+  context.styleCache = &styleCache;
+  context.bridge = &coreBridge;
+  context.accounts = &accounts;
+  context.installPageBridge = [this](WebKitUserContentManager* manager, const std::string& platformId) {
+    runtime::installPageBridge(manager, runtime::WeakTavixScriptHandler(platformId, pool, notifications));
+  };
+  return context;
+}
 
 TirnApp::TirnApp(TirnAppOptions options)
     : options_(std::move(options)), application_(router_, options_.applicationId) {
@@ -53,9 +67,8 @@ void TirnApp::startUp(GtkApplication* application) {
                 services.home->window(), services.lifecycleObservers->windowObservers());
           },
       .prepareEngine = [&bridge = services.coreBridge] { bridge.prepareEngine(); },
-      // The rule-list cache's preloadIfNeeded() goes here once the cache is
-      // made in Services.
-      .preloadRuleList = nullptr,
+      // Views made before it ends get the list as soon as it is there.
+      .preloadRuleList = [&cache = services.ruleCache] { cache.preloadIfNeeded(); },
       .prewarm = [&pool = services.pool] { pool.prewarmProcessIfNeeded(); },
   });
 }

@@ -8,10 +8,14 @@
 
 #include <memory>
 
+#include "app/runtime/account_session_manager.h"
+#include "app/runtime/ad_block_rule_cache.h"
+#include "app/runtime/ad_block_web_view.h"
 #include "app/runtime/app_lifecycle_observers.h"
 #include "app/runtime/app_startup.h"
 #include "app/home/app_build_info.h"
 #include "app/home/home_screen.h"
+#include "app/runtime/cosmetic_style_cache.h"
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_core_bridge.h"
@@ -26,6 +30,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/audio_session.h"
 #include "platform/background_task.h"
+#include "platform/content_filter_store.h"
 #include "platform/gobject_ptr.h"
 #include "platform/http_session.h"
 #include "platform/notification_center.h"
@@ -36,6 +41,7 @@
 #include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
 #include "platform/web_session.h"
+#include "platform/worker_thread.h"
 
 namespace tirn {
 
@@ -43,6 +49,9 @@ struct TirnApp::Services {
   Services(GtkApplication* application, runtime::AppDeepLinkRouter& router, const TirnAppOptions& options);
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
+
+  // What every blocking web view uses, from the members above.
+  runtime::AdBlockWebViewContext blockingViewContext();
 
   GtkApplication* const application;  // owned by TirnApp
   runtime::AppDeepLinkRouter& router;  // owned by TirnApp
@@ -67,6 +76,14 @@ struct TirnApp::Services {
   runtime::WebViewPool pool{webSession, audioSession, nowPlaying,
                             options.poolOptions.value_or(runtime::WebViewPool::Options())};
   runtime::PlatformStore store{userDefaults};
+  // The compiled rule list (in the web engine's store under the data
+  // directory), the per-host hiding styles and the account state that every
+  // blocking web view uses.
+  platform::ContentFilterStore contentFilters{runtime::ruleListStoreFolder(directories)};
+  runtime::AdBlockRuleCache ruleCache{contentFilters, [this] { return coreBridge.contentBlockingJSON(); }};
+  runtime::CosmeticStyleCache styleCache;
+  runtime::AccountSessionManager accounts{webSession, userDefaults};
+  runtime::AdBlockWebViewContext blockingViews = blockingViewContext();
   // The signed administration configuration, checked by the bridge.
   services::TavixSecurityManager security{
       userDefaults, http,
@@ -96,6 +113,8 @@ struct TirnApp::Services {
   std::unique_ptr<platform::WindowLifecycle> windowLifecycle;
   // Last: going first, it waits for an engine still being built.
   std::unique_ptr<runtime::AppStartup> startup;
+  // Page queries on workers use the bridge: the services wait for them.
+  platform::WorkerDrain workers;
 };
 
 }  // namespace tirn

@@ -70,6 +70,7 @@ LauncherWindow::LauncherWindow(GtkApplication* application, PlatformStore& store
   platformsSubscription_ = store_.platforms.observe([this](const auto&) { rebuildRows(); });
   rebuildRows();
   launcher_.showView = [this](platform::WebView* view, const TirnPlatform& entry) { show(view, entry); };
+  popupWindow_ = std::make_unique<PopupWindow>(window_, launcher_.activePopup);
   destroyConnection_ =
       platform::SignalConnection(window_, g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this));
 }
@@ -86,6 +87,7 @@ LauncherWindow::~LauncherWindow() {
 void LauncherWindow::onDestroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<LauncherWindow*>(data);
   self->platformsSubscription_.cancel();
+  self->popupWindow_.reset();
   self->launcher_.showView = nullptr;
   self->window_ = nullptr;
   self->list_ = nullptr;

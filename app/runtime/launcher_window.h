@@ -8,8 +8,11 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "app/runtime/platform_launcher.h"
 #include "app/runtime/platform_store.h"
+#include "app/runtime/popup_window.h"
 #include "platform/gobject_ptr.h"
 #include "platform/published.h"
 
@@ -41,6 +44,7 @@ class LauncherWindow {
   GtkListBox* list_;    // owned by the window
   GtkStack* content_;   // owned by the window; pooled views are added here
   platform::Subscription platformsSubscription_;
+  std::unique_ptr<PopupWindow> popupWindow_;  // windows the shown page opens
   platform::SignalConnection destroyConnection_;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/runtime/ad_block_web_view.h"
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_platform.h"
@@ -19,15 +20,23 @@ namespace tirn::runtime {
 
 class PlatformLauncher {
  public:
-  // Borrows all three; they must outlive the launcher. Takes a link that is
-  // already pending, and every later one.
-  PlatformLauncher(PlatformStore& store, AppDeepLinkRouter& router, WebViewPool& pool);
+  // Borrows all three, and what `blocking` names; they must outlive the
+  // launcher. Views are blocking web views over `blocking` (its pool is
+  // `pool`). Takes a link that is already pending, and every later one.
+  PlatformLauncher(PlatformStore& store, AppDeepLinkRouter& router, WebViewPool& pool,
+                   AdBlockWebViewContext blocking = {});
   PlatformLauncher(const PlatformLauncher&) = delete;
   PlatformLauncher& operator=(const PlatformLauncher&) = delete;
+  ~PlatformLauncher();
 
   // Called with each view to show and its entry.
   std::function<void(platform::WebView*, const TirnPlatform&)> showView;
   platform::Published<std::optional<std::string>> selectedPlatformId;
+  // What the shown platform's view reports.
+  platform::Published<std::string> currentURLString;
+  platform::Published<int> blockedCount{0};
+  platform::Published<PopupWebViewItemPtr> activePopup;
+  WebProgressState progress;
 
   // Selects `entry`, pauses the other pooled pages (not the media
   // platforms), and shows its pooled view or a new one loading its address.
@@ -41,6 +50,8 @@ class PlatformLauncher {
   PlatformStore& store_;
   AppDeepLinkRouter& router_;
   WebViewPool& pool_;
+  AdBlockWebViewContext blocking_;
+  std::unique_ptr<AdBlockWebViewCoordinator> coordinator_;  // of the shown view
   platform::Subscription pendingSubscription_;
 };
 

@@ -1,0 +1,42 @@
+// WebLoadProgressBar: the thin load bar over a platform's page. It shows
+// only while 0.01 < progress < 0.99: a 3-pixel strip as wide as its
+// container, filled from the leading edge to progress (at least 8 %) with a
+// violet gradient. It takes no input. Main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+
+#include "app/runtime/web_progress_state.h"
+#include "platform/published.h"
+
+namespace tirn::runtime {
+
+// The filled fraction of the width at `progress`; none when the bar is not
+// shown.
+std::optional<double> progressBarFill(double progress);
+
+class WebLoadProgressBar {
+ public:
+  static constexpr int kHeight = 3;
+
+  // Borrows `state`, which must outlive the bar.
+  explicit WebLoadProgressBar(WebProgressState& state);
+  ~WebLoadProgressBar();
+  WebLoadProgressBar(const WebLoadProgressBar&) = delete;
+  WebLoadProgressBar& operator=(const WebLoadProgressBar&) = delete;
+
+  // The bar's widget (a reference of ours until it is placed).
+  GtkWidget* widget() const { return area_; }
+
+ private:
+  static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  void follow(double progress);
+
+  WebProgressState& state_;
+  GtkWidget* area_;
+  platform::Subscription subscription_;
+};
+
+}  // namespace tirn::runtime

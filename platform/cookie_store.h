@@ -1,0 +1,28 @@
+// The cookies of a web session (its WebKitCookieManager), the stand-in for
+// the phone's shared cookie store: read them all, or add one (tests sign in
+// that way). Main thread only; answers arrive on the main loop.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tirn::platform {
+
+struct Cookie {
+  std::string domain;  // as stored, with its leading dot when it has one
+  std::string name;
+  std::string value;
+  std::string path = "/";
+};
+
+// Every cookie of `manager`; an empty list when it could not be read.
+void allCookies(WebKitCookieManager* manager, std::function<void(std::vector<Cookie>)> done);
+// Adds `cookie` (valid for a year); `done` runs once it is stored.
+void addCookie(WebKitCookieManager* manager, const Cookie& cookie, std::function<void()> done);
+// Removes the cookie of that domain, name and path; `done` runs afterwards.
+void deleteCookie(WebKitCookieManager* manager, const Cookie& cookie, std::function<void()> done);
+
+}  // namespace tirn::platform
