@@ -17,6 +17,7 @@
 #include "app/home/home_screen.h"
 #include "app/runtime/cosmetic_style_cache.h"
 #include "app/runtime/deep_link_router.h"
+#include "app/runtime/mpris_media_remote.h"
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
@@ -70,6 +71,9 @@ struct TirnApp::Services {
   platform::NowPlayingCenter nowPlaying;
   // Media keys and the desktop's media controls reach the pool through it.
   platform::RemoteCommandCenter remoteCommands;
+  // Tirn's MPRIS player: the desktop's commands go to remoteCommands, the
+  // now-playing record to the desktop.
+  runtime::MprisMediaRemote mediaRemote{remoteCommands, nowPlaying, {{}, [this] { if (home) home->present(); }}};
   // Background-task assertions (holds on the application), for every
   // service that must outlive a closed window for a while.
   platform::ApplicationBackgroundTasks backgroundTasks{G_APPLICATION(application)};

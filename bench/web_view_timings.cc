@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   const std::string page =
       "<!doctype html><title>forum</title><div class='sidebar-sponsored'>ad</div>"
       "<script>new MutationObserver(function(){if(document.getElementById('__tirn_dynamic_css__')&&!window.r){"
-      "window.r=1;window.webkit.messageHandlers.styled.postMessage(1);}}).observe(document.documentElement,"
+      "window.r=1;window.webkit.messageHandlers.styled.postMessage('styled');}}).observe(document.documentElement,"
       "{childList:true,subtree:true});</script>";
   server.addPage("/r/page", page);
 

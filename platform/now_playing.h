@@ -1,7 +1,7 @@
 // The now-playing record of the application's media: the current record,
 // or none, with every change published. Nothing here talks to the desktop;
-// whatever shows it there (a media-player service on the session bus)
-// observes `info`. Main thread only.
+// the application's MPRIS player (app/runtime/mpris_media_remote.h) observes
+// `info` and shows it on the session bus. Main thread only.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,7 @@ struct NowPlayingInfo {
   double playbackRate = 0.0;  // 1.0 while playing, 0.0 while paused
   std::optional<double> duration;     // seconds
   std::optional<double> elapsedTime;  // seconds
+  std::string artworkUrl;             // empty when the page names none
 
   bool operator==(const NowPlayingInfo&) const = default;
 };

@@ -109,6 +109,13 @@ bool hasBundledSymbol(std::string_view symbol) {
 }
 
 std::string iconNameForSymbol(std::string_view symbol) {
+  // Whoever asks for an icon name is about to show it: the theme of the
+  // display must know the bundle by then.
+  static const bool installed = [] {
+    if (GdkDisplay* display = gdk_display_get_default()) installSymbolIcons(display);
+    return true;
+  }();
+  (void)installed;
   if (hasBundledSymbol(symbol)) return bundledIconName(symbol);
   for (const auto& [name, adwaita] : kAdwaitaFallbacks) {
     if (name == symbol) return std::string(adwaita);

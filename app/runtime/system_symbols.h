@@ -36,6 +36,7 @@ bool hasBundledSymbol(std::string_view symbol);
 
 // The GTK icon name to show for `symbol`: the bundled icon when there is one,
 // else an Adwaita symbolic icon of like meaning, else "image-missing-symbolic".
+// The first call makes the bundle known to the default display's icon theme.
 std::string iconNameForSymbol(std::string_view symbol);
 
 // Makes the bundled icons visible to GTK's icon theme of `display` (once per

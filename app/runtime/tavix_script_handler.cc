@@ -34,6 +34,8 @@ void WeakTavixScriptHandler::act(const PageMessage& message) const {
   }
   const auto& state = std::get<PageMediaState>(message);
   pool_->updateNowPlayingRate(state.playing);
+  // What plays may have changed (a new page, the next track).
+  if (state.playing) pool_->refreshNowPlayingMetadata(platformId_);
   if (state.playing) {
     pool_->setUserManuallyPaused(false);
     pool_->setSystemInterrupted(false);

@@ -26,6 +26,13 @@ constexpr const char* kPreconnectHosts[] = {
 };
 static_assert(std::size(kPreconnectHosts) == 22);
 
+platform::NowPlayingInfo defaultNowPlayingInfo() {
+  platform::NowPlayingInfo info;
+  info.title = kDefaultNowPlayingTitle;
+  info.artist = kDefaultNowPlayingArtist;
+  return info;
+}
+
 }  // namespace
 
 WebViewPool::WebViewPool(platform::WebSession& processPool, platform::AudioSession& audioSession,
@@ -185,13 +192,35 @@ void WebViewPool::togglePlayPauseMedia() {
   }
   std::weak_ptr<WebViewPool*> weak = self_;
   for (platform::WebView* view : targets) {
-    // Answers arrive on the main loop, in the order the pages give them.
-    platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak](const platform::ScriptResult& result) {
+    // Answers arrive on the main loop, in the order the pages give them. The
+    // view is held until then, so that the title of a page that starts
+    // playing can be read.
+    auto held = std::make_shared<platform::WebViewPtr>(platform::WebViewPtr::retain(view));
+    platform::runPageScript(view, media_scripts::kTogglePlayPause, [weak, held](const platform::ScriptResult& result) {
       if (!result.ok || !result.string) return;
       auto self = weak.lock();
-      if (self && *self) (*self)->applyToggleAnswer(*result.string);
+      if (!self || !*self) return;
+      (*self)->applyToggleAnswer(*result.string);
+      if (*result.string == "playing") (*self)->readNowPlayingMetadata(held->get());
     });
   }
+}
+
+void WebViewPool::refreshNowPlayingMetadata(const std::string& id) {
+  // Read directly: reporting playback does not make a page the most recent.
+  auto found = webViews_.find(id);
+  if (found != webViews_.end()) readNowPlayingMetadata(found->second.get());
+}
+
+void WebViewPool::readNowPlayingMetadata(platform::WebView* view) {
+  // The engine's own record of the title: no script runs in the page (one
+  // run into a page the system is pausing disturbs its pause handling).
+  const char* pageTitle = webkit_web_view_get_title(view);
+  platform::NowPlayingInfo info = nowPlaying_.info.get().value_or(defaultNowPlayingInfo());
+  info.title = pageTitle && *pageTitle ? pageTitle : kDefaultNowPlayingTitle;
+  info.artist = kDefaultNowPlayingArtist;
+  if (nowPlaying_.info.get() == info) return;
+  nowPlaying_.info.set(std::move(info));
 }
 
 void WebViewPool::applyToggleAnswer(const std::string& answer) {
@@ -213,8 +242,7 @@ void WebViewPool::seekPreviousTrack() {
 }
 
 void WebViewPool::updateNowPlayingRate(bool playing) {
-  platform::NowPlayingInfo info =
-      nowPlaying_.info.get().value_or(platform::NowPlayingInfo{"TAVIX Media", "TAVIX Shield", 0.0, {}, {}});
+  platform::NowPlayingInfo info = nowPlaying_.info.get().value_or(defaultNowPlayingInfo());
   info.playbackRate = playing ? 1.0 : 0.0;
   nowPlaying_.info.set(std::move(info));
 }

@@ -31,6 +31,9 @@ namespace tirn::runtime {
 
 inline constexpr const char kVideoPlatformId[] = "youtube";
 inline constexpr const char kMusicPlatformId[] = "ytmusic";
+// The now-playing record made when none exists.
+inline constexpr const char kDefaultNowPlayingTitle[] = "TAVIX Media";
+inline constexpr const char kDefaultNowPlayingArtist[] = "TAVIX Shield";
 
 class WebViewPool final : public MediaControl {
  public:
@@ -87,6 +90,11 @@ class WebViewPool final : public MediaControl {
   // Sets the now-playing rate (1 or 0), keeping the other fields; starts a
   // "TAVIX Media" record when there is none.
   void updateNowPlayingRate(bool playing);
+  // Puts the title of the pooled page of `id` (the default when it has
+  // none) into the now-playing record, with the default artist, keeping the
+  // rate; starts the default record when there is none. Runs when a page
+  // reports that it plays and when a toggle starts a page. No view: nothing.
+  void refreshNowPlayingMetadata(const std::string& id);
   // Removes cached responses; cookies and site storage stay.
   void clearBrowsingCachesKeepingLogins();
 
@@ -116,6 +124,7 @@ class WebViewPool final : public MediaControl {
   std::vector<platform::WebView*> mediaViews() const;
   void runInEveryView(const std::string& script) const;
   void applyToggleAnswer(const std::string& answer);
+  void readNowPlayingMetadata(platform::WebView* view);
 
   platform::WebSession& processPool_;
   platform::AudioSession& audioSession_;

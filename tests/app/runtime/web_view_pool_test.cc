@@ -222,7 +222,7 @@ TEST_F(WebViewPoolMediaTest, TogglesTheMostRecentViewWithoutMediaPlatforms) {
   WebView* empty = pooledView("telegram");
   ASSERT_TRUE(loadAndWait(empty, server().url("/empty")));
   pool().setUserManuallyPaused(true);
-  nowPlaying_.info.set(platform::NowPlayingInfo{"Song", "Band", 0.0, {}, {}});
+  nowPlaying_.info.set(platform::NowPlayingInfo{"Song", "Band", 0.0, {}, {}, {}});
   pool().togglePlayPauseMedia();
   EXPECT_EQ(evaluate(empty, "1").json, "1");  // the toggle script has run
   testing::drainMainContext();
@@ -307,7 +307,7 @@ TEST_F(WebViewPoolMediaTest, InterruptionsPauseAndResumeOnlyWhenAllowed) {
 }
 
 TEST_F(WebViewPoolTest, MediaOperationsOnAnEmptyPoolOnlySetFlagsAndRate) {
-  nowPlaying_.info.set(platform::NowPlayingInfo{"Song", "Band", 0.0, 10.0, 2.0});
+  nowPlaying_.info.set(platform::NowPlayingInfo{"Song", "Band", 0.0, 10.0, 2.0, {}});
   pool().setUserManuallyPaused(true);
   pool().setSystemInterrupted(true);
   pool().userPlayActiveMedia();
@@ -318,13 +318,13 @@ TEST_F(WebViewPoolTest, MediaOperationsOnAnEmptyPoolOnlySetFlagsAndRate) {
   testing::drainMainContext();
   EXPECT_FALSE(pool().isUserManuallyPaused());
   EXPECT_FALSE(pool().isSystemInterrupted());
-  EXPECT_EQ(nowPlaying_.info.get(), (platform::NowPlayingInfo{"Song", "Band", 1.0, 10.0, 2.0}))
+  EXPECT_EQ(nowPlaying_.info.get(), (platform::NowPlayingInfo{"Song", "Band", 1.0, 10.0, 2.0, {}}))
       << "only the rate changes";
 
   platform::NowPlayingCenter fresh;
   WebViewPool other(session(), audio_, fresh);
   other.updateNowPlayingRate(false);
-  EXPECT_EQ(fresh.info.get(), (platform::NowPlayingInfo{"TAVIX Media", "TAVIX Shield", 0.0, {}, {}}));
+  EXPECT_EQ(fresh.info.get(), (platform::NowPlayingInfo{"TAVIX Media", "TAVIX Shield", 0.0, {}, {}, {}}));
 }
 
 }  // namespace
