@@ -2,8 +2,8 @@
 
 namespace tirn::home {
 
-WebRequestTracker::WebRequestTracker(const WebRequestInputs& created)
-    : urlNonce_(created.urlRequestNonce),
+WebRequestTracker::WebRequestTracker(const WebRequestInputs& created, bool madeHere)
+    : urlNonce_(madeHere ? created.urlRequestNonce : created.urlRequestNonce - 1),
       reloadNonce_(created.reloadNonce),
       goBackNonce_(created.goBackNonce),
       desktopMode_(created.isDesktopMode) {}

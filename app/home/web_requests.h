@@ -34,8 +34,9 @@ struct WebRequestActions {
 class WebRequestTracker {
  public:
   // A view made on screen with `created` (it loads and takes the mode of
-  // those inputs itself).
-  explicit WebRequestTracker(const WebRequestInputs& created);
+  // those inputs itself). A view that existed already (`madeHere` false)
+  // still has the pending address to load.
+  explicit WebRequestTracker(const WebRequestInputs& created, bool madeHere = true);
 
   // The view is the visible page with `inputs`: what it should do now.
   WebRequestActions visible(const WebRequestInputs& inputs);

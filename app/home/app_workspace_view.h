@@ -1,0 +1,39 @@
+// The app-mode workspace: the platform's live web view filling the space,
+// with the orb and its menu floating over it. Main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "app/home/orb_controls.h"
+#include "platform/gobject_ptr.h"
+
+namespace tirn::home {
+
+class AppWorkspaceView {
+ public:
+  AppWorkspaceView(HomeModel& model, OrbPlacement& placement, MediaPool& pool, TirnPlatform platform);
+  ~AppWorkspaceView();
+  AppWorkspaceView(const AppWorkspaceView&) = delete;
+  AppWorkspaceView& operator=(const AppWorkspaceView&) = delete;
+
+  GtkWidget* widget() const { return overlay_.get(); }
+  const TirnPlatform& platform() const { return controls_.platform(); }
+  // Puts `view` into the web layer, taking it from wherever it was.
+  void setWebView(WebKitWebView* view);
+  WebKitWebView* webView() const { return view_; }
+  OrbControls& controls() { return controls_; }
+  // A layer between the web view and the menu for the load indicator
+  // (it takes no touches): append its widget here.
+  GtkBox* loadIndicatorSlot() const { return GTK_BOX(loadSlot_); }
+
+ private:
+  platform::GObjectPtr<GtkWidget> overlay_;
+  GtkWidget* slot_ = nullptr;  // owned by the overlay
+  GtkWidget* loadSlot_ = nullptr;  // owned by the overlay
+  WebKitWebView* view_ = nullptr;
+  OrbControls controls_;
+  Subscription modelChanged_;
+};
+
+}  // namespace tirn::home

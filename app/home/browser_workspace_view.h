@@ -1,0 +1,67 @@
+// The private-browser workspace: its start page (header with the way home
+// and the refused-popup count, logo and title, search capsule, the
+// zero-history pill, quick sites) and its web mode (toolbar, zero-history
+// strip, load bar, the live web view). Texts typed here live only in the
+// model's draft and address; nothing is written anywhere. Main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "app/home/home_model.h"
+#include "platform/gobject_ptr.h"
+
+namespace tirn::home {
+
+class BrowserWorkspaceView {
+ public:
+  BrowserWorkspaceView(HomeModel& model, TirnPlatform platform);
+  ~BrowserWorkspaceView();
+  BrowserWorkspaceView(const BrowserWorkspaceView&) = delete;
+  BrowserWorkspaceView& operator=(const BrowserWorkspaceView&) = delete;
+
+  GtkWidget* widget() const { return root_.get(); }
+  void setWebView(WebKitWebView* view);
+  WebKitWebView* webView() const { return view_; }
+
+  // For tests and the frame.
+  GtkEditable* searchField() const { return GTK_EDITABLE(search_); }
+  GtkEditable* addressField() const { return GTK_EDITABLE(address_); }
+  GtkWidget* searchButton() const { return go_; }
+  GtkWidget* backButton() const { return back_; }
+  GtkWidget* searchHomeButton() const { return searchHome_; }
+  GtkWidget* desktopButton() const { return desktop_; }
+  GtkWidget* capsule() const { return capsule_; }
+  GtkWidget* quickSiteButton(std::size_t index) const { return quickSites_.at(index); }
+  bool showingStartPage() const;
+
+ private:
+  GtkWidget* buildStartPage();
+  GtkWidget* buildWebMode();
+  void refresh();
+  void back();
+  static void drawProgress(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self);
+
+  HomeModel& model_;
+  TirnPlatform platform_;
+  platform::GObjectPtr<GtkWidget> root_;  // a GtkStack
+  GtkWidget* search_ = nullptr;
+  GtkWidget* go_ = nullptr;
+  GtkWidget* address_ = nullptr;
+  GtkWidget* back_ = nullptr;
+  GtkWidget* searchHome_ = nullptr;
+  GtkWidget* desktop_ = nullptr;
+  GtkWidget* desktopIcon_ = nullptr;
+  GtkWidget* capsule_ = nullptr;
+  GtkWidget* count_ = nullptr;
+  GtkWidget* progress_ = nullptr;
+  GtkWidget* slot_ = nullptr;
+  std::vector<GtkWidget*> quickSites_;
+  WebKitWebView* view_ = nullptr;
+  bool desktopShown_ = false;
+  bool following_ = false;  // the fields are being set from the model
+  Subscription modelChanged_;
+  Subscription progressChanged_;
+};
+
+}  // namespace tirn::home

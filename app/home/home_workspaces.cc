@@ -1,0 +1,107 @@
+#include "app/home/home_workspaces.h"
+
+#include "app/home/workspace_style.h"
+#include "app/runtime/system_symbols.h"
+
+namespace tirn::home {
+namespace {
+
+constexpr const char kEmpty[] = "empty";
+constexpr const char kApp[] = "app";
+constexpr const char kBrowser[] = "browser";
+
+}  // namespace
+
+HomeWorkspaces::HomeWorkspaces(HomeWorkspacesServices services)
+    : model_(services.model),
+      media_(services.media),
+      layer_(services.model, services.media),
+      host_(services.model, services.pool),
+      mediaView_(services.model, layer_, placement_, services.media) {
+  installWorkspaceStyle(gdk_display_get_default());
+  runtime::installSymbolIcons(gdk_display_get_default());
+  content_ = platform::GObjectPtr<GtkWidget>::retain(gtk_stack_new());
+  gtk_widget_set_hexpand(content_.get(), TRUE);
+  gtk_widget_set_vexpand(content_.get(), TRUE);
+  gtk_stack_add_named(GTK_STACK(content_.get()), gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), kEmpty);
+  modelChanged_ = model_.observe([this] { sync(); });
+  layerChanged_ = layer_.observe([this] { sync(); });
+  sync();
+}
+
+HomeWorkspaces::~HomeWorkspaces() {
+  modelChanged_.cancel();
+  layerChanged_.cancel();
+  setPopupSheet(nullptr);
+}
+
+void HomeWorkspaces::attachMediaLayer(GtkOverlay* overlay) {
+  mediaView_.attach(overlay);
+  sync();
+}
+
+void HomeWorkspaces::setPopupSheet(HomeSheets* sheets) {
+  sheets_ = sheets;
+  if (!sheets) {
+    host_.showPopup = nullptr;
+    host_.closePopup = nullptr;
+    return;
+  }
+  host_.showPopup = [this](GtkWidget* popup) {
+    if (sheets_) sheets_->showPopup(popup, nullptr);
+  };
+  host_.closePopup = [this] {
+    if (sheets_) sheets_->closePopup();
+  };
+}
+
+void HomeWorkspaces::sync() {
+  if (syncing_) return;  // reporting into the model from inside a sync
+  syncing_ = true;
+  GtkStack* stack = GTK_STACK(content_.get());
+  std::optional<TirnPlatform> visible;
+  const std::optional<TirnPlatform> held = layer_.platform();
+  switch (model_.mainContent()) {
+    case MainContent::kAppWorkspace: {
+      const TirnPlatform& platform = *model_.selectedPlatform();
+      if (held && held->id == platform.id) break;  // the media layer has it
+      if (!app_ || app_->platform().id != platform.id) {
+        if (app_) gtk_stack_remove(stack, app_->widget());
+        app_ = std::make_unique<AppWorkspaceView>(model_, placement_, media_, platform);
+        gtk_stack_add_named(stack, app_->widget(), kApp);
+      }
+      app_->setWebView(host_.acquire(platform));
+      gtk_stack_set_visible_child_name(stack, kApp);
+      visible = platform;
+      break;
+    }
+    case MainContent::kBrowserWorkspace: {
+      const TirnPlatform& platform = *model_.selectedPlatform();
+      if (!browser_) {
+        browser_ = std::make_unique<BrowserWorkspaceView>(model_, platform);
+        gtk_stack_add_named(stack, browser_->widget(), kBrowser);
+      }
+      gtk_stack_set_visible_child_name(stack, kBrowser);
+      // The browser's view exists from its first page on.
+      if (!model_.browserShowingStartPage()) {
+        browser_->setWebView(host_.acquire(platform));
+        visible = platform;
+      }
+      break;
+    }
+    case MainContent::kHub:
+    case MainContent::kMediaOnly:
+      gtk_stack_set_visible_child_name(stack, kEmpty);
+      break;
+  }
+  if (held) {
+    mediaView_.show(host_.acquire(*held));
+    if (layer_.isFullScreen()) visible = held;
+  } else {
+    mediaView_.show(nullptr);
+  }
+  host_.setVisible(visible);
+  syncing_ = false;
+}
+
+}  // namespace tirn::home

@@ -1,0 +1,199 @@
+#include "app/home/orb_controls.h"
+
+#include <cmath>
+
+#include "app/home/workspace_style.h"
+
+namespace tirn::home {
+namespace {
+
+constexpr int kPanelWidth = 250;
+constexpr int kPanelLeading = 16;
+
+GtkWidget* menuRow(const AppMenuRow& row) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  GtkWidget* icon = symbolImage(row.symbol, 16);
+  gtk_widget_set_size_request(icon, 22, -1);
+  gtk_box_append(GTK_BOX(box), icon);
+  GtkWidget* label = gtk_label_new(row.title.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_widget_set_hexpand(label, TRUE);
+  gtk_box_append(GTK_BOX(box), label);
+  GtkWidget* button = gtk_button_new();
+  gtk_button_set_child(GTK_BUTTON(button), box);
+  gtk_widget_add_css_class(button, "orb-menu-row");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, row.title.c_str(), -1);
+  return button;
+}
+
+}  // namespace
+
+OrbControls::OrbControls(HomeModel& model, OrbPlacement& placement, MediaPool& pool, TirnPlatform platform)
+    : model_(model), placement_(placement), pool_(pool), platform_(std::move(platform)) {
+  // Backdrop: a tap closes the menu.
+  backdrop_ = platform::GObjectPtr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  gtk_widget_add_css_class(backdrop_.get(), "orb-backdrop");
+  GtkGesture* click = gtk_gesture_click_new();
+  g_signal_connect_swapped(click, "released", G_CALLBACK(+[](OrbControls* self) { self->model_.setShowAppMenu(false); }),
+                           this);
+  gtk_widget_add_controller(backdrop_.get(), GTK_EVENT_CONTROLLER(click));
+
+  // Panel: header, then the rows.
+  GtkWidget* panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  panel_ = platform::GObjectPtr<GtkWidget>::retain(panel);
+  gtk_widget_add_css_class(panel, "orb-menu-panel");
+  GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_margin_bottom(header, 4);
+  gtk_box_append(GTK_BOX(header), tavixOrbNew(22));
+  GtkWidget* title = gtk_label_new(platform_.name.c_str());
+  gtk_widget_add_css_class(title, "orb-menu-title");
+  gtk_label_set_xalign(GTK_LABEL(title), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_END);
+  gtk_widget_set_hexpand(title, TRUE);
+  gtk_box_append(GTK_BOX(header), title);
+  GtkWidget* close = iconButton(symbolImage("xmark", 12), "Close", "orb-menu-close");
+  g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](OrbControls* self) { self->model_.setShowAppMenu(false); }),
+                           this);
+  gtk_box_append(GTK_BOX(header), close);
+  gtk_box_append(GTK_BOX(panel), header);
+  rows_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_box_append(GTK_BOX(panel), rows_);
+  rebuildRows();
+
+  // Orb: a button that toggles the menu.
+  GtkWidget* orb = iconButton(tavixOrbNew(static_cast<int>(kOrbSize)), "TAVIX menu", "orb-button");
+  orb_ = platform::GObjectPtr<GtkWidget>::retain(orb);
+  g_signal_connect_swapped(orb, "clicked",
+                           G_CALLBACK(+[](OrbControls* self) { self->model_.setShowAppMenu(!self->model_.showAppMenu()); }),
+                           this);
+  refresh();
+}
+
+OrbControls::~OrbControls() { detach(); }
+
+void OrbControls::rebuildRows() {
+  while (GtkWidget* child = gtk_widget_get_first_child(rows_)) gtk_box_remove(GTK_BOX(rows_), child);
+  rowButtons_.clear();
+  rowsDesktopMode_ = model_.isDesktopMode();
+  for (const AppMenuRow& row : appMenuRows(platform_.id, rowsDesktopMode_)) {
+    GtkWidget* button = menuRow(row);
+    g_object_set_data(G_OBJECT(button), "tirn-action", GINT_TO_POINTER(static_cast<int>(row.action) + 1));
+    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* clicked, OrbControls* self) {
+                       auto action = static_cast<AppMenuAction>(
+                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "tirn-action")) - 1);
+                       performAppMenuAction(action, self->platform_, self->model_, self->pool_);
+                     }),
+                     this);
+    gtk_box_append(GTK_BOX(rows_), button);
+    rowButtons_.push_back(button);
+  }
+}
+
+void OrbControls::refresh() {
+  if (model_.isDesktopMode() != rowsDesktopMode_) rebuildRows();
+  const bool menu = visible_ && model_.showAppMenu();
+  gtk_widget_set_visible(backdrop_.get(), menu);
+  gtk_widget_set_visible(panel_.get(), menu);
+  gtk_widget_set_visible(orb_.get(), visible_);
+}
+
+void OrbControls::setVisible(bool visible) {
+  visible_ = visible;
+  refresh();
+}
+
+void OrbControls::attach(GtkOverlay* overlay) {
+  if (overlay_ == overlay) return;
+  detach();
+  overlay_ = overlay;
+  gtk_overlay_add_overlay(overlay, backdrop_.get());
+  gtk_overlay_add_overlay(overlay, panel_.get());
+  gtk_overlay_add_overlay(overlay, orb_.get());
+  positionHandler_ = g_signal_connect(overlay, "get-child-position", G_CALLBACK(onChildPosition), this);
+  drag_ = gtk_gesture_drag_new();
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drag_), GTK_PHASE_CAPTURE);
+  g_signal_connect(drag_, "drag-begin", G_CALLBACK(onDragBegin), this);
+  g_signal_connect(drag_, "drag-update", G_CALLBACK(onDragUpdate), this);
+  g_signal_connect(drag_, "drag-end", G_CALLBACK(onDragEnd), this);
+  gtk_widget_add_controller(GTK_WIDGET(overlay), GTK_EVENT_CONTROLLER(drag_));
+}
+
+void OrbControls::detach() {
+  if (!overlay_) return;
+  g_signal_handler_disconnect(overlay_, positionHandler_);
+  gtk_widget_remove_controller(GTK_WIDGET(overlay_), GTK_EVENT_CONTROLLER(drag_));
+  drag_ = nullptr;
+  for (GtkWidget* widget : {orb_.get(), panel_.get(), backdrop_.get()}) {
+    if (gtk_widget_get_parent(widget) == GTK_WIDGET(overlay_)) gtk_overlay_remove_overlay(overlay_, widget);
+  }
+  overlay_ = nullptr;
+}
+
+OrbLimits OrbControls::limits() const {
+  return orbLimits(gtk_widget_get_width(GTK_WIDGET(overlay_)), gtk_widget_get_height(GTK_WIDGET(overlay_)));
+}
+
+gboolean OrbControls::onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
+  auto* self = static_cast<OrbControls*>(data);
+  const int width = gtk_widget_get_width(GTK_WIDGET(overlay));
+  const int height = gtk_widget_get_height(GTK_WIDGET(overlay));
+  if (child == self->backdrop_.get()) {
+    *allocation = {0, 0, width, height};
+    return TRUE;
+  }
+  if (child == self->panel_.get()) {
+    int minimum = 0;
+    int natural = 0;
+    gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, kPanelWidth, &minimum, &natural, nullptr, nullptr);
+    *allocation = {kPanelLeading, (height - natural) / 2, kPanelWidth, natural};
+    return TRUE;
+  }
+  if (child == self->orb_.get()) {
+    Offset offset = self->placement_.orbOffset(orbLimits(width, height));
+    *allocation = {static_cast<int>(std::lround(offset.x)),
+                   static_cast<int>(std::lround(height / 2.0 + offset.y - kOrbSize / 2)), static_cast<int>(kOrbSize),
+                   static_cast<int>(kOrbSize)};
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void OrbControls::onDragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
+  auto* self = static_cast<OrbControls*>(data);
+  GtkWidget* orb = self->orb_.get();
+  graphene_rect_t bounds;
+  self->touchOnOrb_ = gtk_widget_get_visible(orb) &&
+                      gtk_widget_compute_bounds(orb, GTK_WIDGET(self->overlay_), &bounds) &&
+                      [&] {
+    graphene_point_t point = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+    return graphene_rect_contains_point(&bounds, &point);
+  }();
+  if (!self->touchOnOrb_) {
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
+    return;
+  }
+  self->placement_.touchBegan();
+}
+
+void OrbControls::onDragUpdate(GtkGestureDrag* gesture, double x, double y, gpointer data) {
+  auto* self = static_cast<OrbControls*>(data);
+  if (!self->touchOnOrb_) return;
+  self->placement_.touchMoved({x, y});
+  if (self->placement_.isDragging()) {
+    // A drag: the orb's button must not take it as a tap.
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+    gtk_widget_queue_allocate(GTK_WIDGET(self->overlay_));
+  }
+}
+
+void OrbControls::onDragEnd(GtkGestureDrag*, double x, double y, gpointer data) {
+  auto* self = static_cast<OrbControls*>(data);
+  if (!self->touchOnOrb_) return;
+  self->touchOnOrb_ = false;
+  // A tap is the button's: it toggles the menu on its own.
+  self->placement_.touchEnded({x, y}, self->limits());
+  gtk_widget_queue_allocate(GTK_WIDGET(self->overlay_));
+}
+
+}  // namespace tirn::home

@@ -1,0 +1,25 @@
+// The workspaces' look: their style rules, symbol images and the drawn
+// "TavixOrb" glyph (a violet orb in cairo). Main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string_view>
+
+namespace tirn::home {
+
+// Adds the workspaces' style rules to `display`, once.
+void installWorkspaceStyle(GdkDisplay* display);
+
+// A symbol (system_symbols.h) as an image of `pixels` square.
+GtkWidget* symbolImage(std::string_view symbol, int pixels);
+
+// The orb glyph, `size` points square.
+GtkWidget* tavixOrbNew(int size);
+// Draws the orb filling the square at (x, y) of side `size`.
+void drawTavixOrb(cairo_t* cr, double x, double y, double size);
+
+// A button showing `child`, named `accessibleName` for screen readers.
+GtkWidget* iconButton(GtkWidget* child, const char* accessibleName, const char* cssClass);
+
+}  // namespace tirn::home
