@@ -21,7 +21,7 @@
 #include "app/runtime/platform_store.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
-#include "app/dns_shield_adapters.h"
+#include "app/home/dns_shield_adapters.h"
 #include "app/services/app_update_manager.h"
 #include "app/services/dns_shield_manager.h"
 #include "app/services/http_icon_fetcher.h"
@@ -101,7 +101,7 @@ struct TirnApp::Services {
   platform::ResolvedDnsSettings systemDnsSettings{{}};
   services::DnsShieldManager dnsShield{{backgroundTasks, systemDnsSettings, userDefaults,
                                         platform::defaultUriLauncher(), services::httpIconFetcher(http)}};
-  DnsShieldAdapters dnsShieldAdapters{dnsShield};
+  home::DnsShieldAdapters dnsShieldAdapters{dnsShield};
   // The update check; the running build and version are build settings.
   services::AppUpdateManager updates{userDefaults, http,
                                      {.buildNumberText = std::to_string(home::currentBuildNumber()),

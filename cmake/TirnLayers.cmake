@@ -1,9 +1,10 @@
-# The layers (engine < core < platform < app) are held by the include paths:
-# no target sees the project root. Each target gets include roots in the
-# build tree that hold only the source folders it may see, as symbolic
-# links, so "engine/...", "core/...", "platform/...", "app/..." includes keep
-# their spelling and new files need no edit here, while a header of a layer
-# above is simply not found.
+# The layers (engine < core < platform < app, and inside the application
+# runtime < services < screens < home < its composition root) are held by
+# the include paths: no target sees the project root. Each target gets
+# include roots in the build tree that hold only the source folders it may
+# see, as symbolic links, so "engine/...", "core/...", "platform/...",
+# "app/..." includes keep their spelling and new files need no edit here,
+# while a header of a layer above is simply not found.
 
 set(TIRN_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include-roots)
 
@@ -35,12 +36,25 @@ tirn_include_root(core core)
 tirn_include_root(core_interface core/include)
 set(TIRN_CORE_INTERFACE_DIRS ${PROJECT_SOURCE_DIR}/core/include ${TIRN_ROOT_core_interface})
 tirn_include_root(platform platform)
+# The application's layers, lowest first: each sees its own folder here and
+# gets those below it from the libraries it links. The composition root
+# (app/tirn_app.*, main.cc) sees the whole application.
+set(TIRN_APP_LAYERS runtime services screens home)
+foreach(layer ${TIRN_APP_LAYERS})
+  tirn_include_root(app_${layer} app/${layer})
+endforeach()
 tirn_include_root(app app)
 tirn_include_root(bench bench)
 # Tests of a layer see that layer's test helpers and those below it.
 tirn_include_root(tests_engine tests/engine)
 tirn_include_root(tests_core tests/core tests/engine)
 tirn_include_root(tests_platform tests/platform)
+set(below tests/platform)
+foreach(layer ${TIRN_APP_LAYERS})
+  list(PREPEND below tests/app/${layer})
+  tirn_include_root(tests_app_${layer} ${below})
+endforeach()
+unset(below)
 tirn_include_root(tests_app tests/app tests/platform)
 
 # tirn_check_layer(<layer> INCLUDES <dirs> LIBRARIES <imported targets>

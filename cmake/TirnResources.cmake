@@ -10,7 +10,8 @@ find_program(TIRN_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 function(tirn_add_resources target xml c_name)
   get_filename_component(xml ${xml} ABSOLUTE)
   get_filename_component(source_dir ${xml} DIRECTORY)
-  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/resources)
+  # One folder per bundle, so a target's include path shows only its own.
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/resources/${c_name})
   set(out_c ${out_dir}/${c_name}.c)
   set(out_h ${out_dir}/resources/${c_name}.h)
   execute_process(

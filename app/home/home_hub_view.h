@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/home/home_model.h"
-#include "app/screens/poster_carousel_view.h"
+#include "app/home/poster_carousel_view.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/remote_image.h"
 
@@ -24,7 +24,7 @@ class HomeHubView {
 
   GtkWidget* widget() const { return root_; }
   // The carousel on the Home page, or null while another page shows.
-  screens::PosterCarouselView* carousel() const { return carousel_; }
+  PosterCarouselView* carousel() const { return carousel_; }
 
  private:
   HomeHubView(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images,
@@ -45,7 +45,7 @@ class HomeHubView {
   GtkWidget* shieldPage_;
   GtkWidget* scroller_;
   GtkWidget* carouselSlot_;
-  screens::PosterCarouselView* carousel_ = nullptr;
+  PosterCarouselView* carousel_ = nullptr;
   GtkWidget* popularList_;
   GtkWidget* strip_;
   GtkWidget* grid_;

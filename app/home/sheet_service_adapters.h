@@ -1,7 +1,7 @@
 // The screens' service interfaces over the real services: the
 // administration configuration (TavixSecurityManager) and the update check
 // (AppUpdateManager); the DNS shield's hand-over is DnsShieldAdapters
-// (app/dns_shield_adapters.h). Each borrows its service, which must
+// (app/home/dns_shield_adapters.h). Each borrows its service, which must
 // outlive it. Main thread only.
 #pragma once
 

@@ -269,7 +269,7 @@ TEST_F(HomeScreenTest, TheCarouselTurnsWithTheClock) {
                                   {.id = "c", .title = "Third", .showButton = true, .buttonText = "Open Reddit",
                                    .buttonLink = "tirn://open/reddit"}};
   show();
-  screens::PosterCarouselView* carousel = frame_->hub()->carousel();
+  home::PosterCarouselView* carousel = frame_->hub()->carousel();
   ASSERT_NE(carousel, nullptr);
   EXPECT_EQ(carousel->model().displayed().size(), 3u);
   clock_.advance(std::chrono::milliseconds(5000));

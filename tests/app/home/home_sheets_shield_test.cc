@@ -3,7 +3,7 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
-#include "app/dns_shield_adapters.h"
+#include "app/home/dns_shield_adapters.h"
 #include "app/screens/install_to_home_view.h"
 #include "app/screens/profile_guide_alert.h"
 #include "app/screens/sheet_host.h"
@@ -17,7 +17,7 @@
 namespace tirn::home {
 namespace {
 
-using tirn::DnsShieldAdapters;
+using tirn::home::DnsShieldAdapters;
 
 using namespace std::chrono_literals;
 

@@ -1,15 +1,15 @@
-#include "app/screens/poster_carousel_model.h"
+#include "app/home/poster_carousel_model.h"
 
 #include "app/home/home_links.h"
 
-namespace tirn::screens {
+namespace tirn::home {
 
-PosterCarouselModel::PosterCarouselModel(Scheduler& scheduler) : scheduler_(scheduler) {
-  displayed_ = home::defaultPosters();
+PosterCarouselModel::PosterCarouselModel(screens::Scheduler& scheduler) : scheduler_(scheduler) {
+  displayed_ = defaultPosters();
 }
 
 void PosterCarouselModel::setPosters(const std::vector<HomePoster>& posters) {
-  displayed_ = posters.empty() ? home::defaultPosters() : posters;
+  displayed_ = posters.empty() ? defaultPosters() : posters;
   // A shorter list must not leave the index past its end.
   if (index_.get() >= displayed_.size()) index_.set(displayed_.size() - 1);
 }
@@ -49,7 +49,7 @@ PosterCardLayout posterCardLayout(const HomePoster& poster) {
     layout.buttonVerticalPadding = 11;
   }
   layout.hasImageAddress = !poster.imageUrl.empty();
-  layout.loadsImage = home::isWebImageAddress(poster.imageUrl);
+  layout.loadsImage = isWebImageAddress(poster.imageUrl);
   layout.textTrailingPadding = layout.hasImageAddress ? 16 : 110;
   layout.showsTitle = !poster.title.empty();
   layout.twoToneTitle = poster.title == "TAVIX Super App";
@@ -58,4 +58,4 @@ PosterCardLayout posterCardLayout(const HomePoster& poster) {
   return layout;
 }
 
-}  // namespace tirn::screens
+}  // namespace tirn::home

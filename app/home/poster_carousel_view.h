@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/poster_carousel_model.h"
+#include "app/home/poster_carousel_model.h"
 #include "app/screens/remote_image.h"
 
-namespace tirn::screens {
+namespace tirn::home {
 
 class PosterCarouselView {
  public:
@@ -22,7 +22,7 @@ class PosterCarouselView {
 
   // The widget owns the view. `scheduler` and `images` must outlive it.
   static PosterCarouselView* create(const std::vector<HomePoster>& posters, ButtonTap onPosterButtonTap,
-                                    Scheduler& scheduler, RemoteImageLoader& images);
+                                    screens::Scheduler& scheduler, screens::RemoteImageLoader& images);
 
   GtkWidget* widget() const { return root_; }
   void setPosters(const std::vector<HomePoster>& posters);
@@ -30,12 +30,12 @@ class PosterCarouselView {
   AdwCarousel* carousel() const { return carousel_; }
 
  private:
-  PosterCarouselView(ButtonTap onTap, Scheduler& scheduler, RemoteImageLoader& images);
+  PosterCarouselView(ButtonTap onTap, screens::Scheduler& scheduler, screens::RemoteImageLoader& images);
   void rebuild();
   void showIndex(bool animate);
 
   ButtonTap onTap_;
-  RemoteImageLoader& images_;
+  screens::RemoteImageLoader& images_;
   PosterCarouselModel model_;
   GtkWidget* root_;
   AdwCarousel* carousel_;
@@ -47,6 +47,6 @@ class PosterCarouselView {
 
 // One poster's card; `onTap` gets the poster's button link.
 GtkWidget* makePosterCard(const HomePoster& poster, std::function<void(const std::string&)> onTap,
-                          RemoteImageLoader& images, std::weak_ptr<void> token);
+                          screens::RemoteImageLoader& images, std::weak_ptr<void> token);
 
-}  // namespace tirn::screens
+}  // namespace tirn::home

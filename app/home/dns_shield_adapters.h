@@ -10,9 +10,9 @@
 #include "app/screens/screen_services.h"
 #include "app/services/dns_shield_manager.h"
 
-namespace tirn {
+namespace tirn::home {
 
-class DnsShieldAdapters final : public home::DnsShieldService, public screens::ProfileHandOver {
+class DnsShieldAdapters final : public DnsShieldService, public screens::ProfileHandOver {
  public:
   // REQUIRES: `manager` outlives this.
   explicit DnsShieldAdapters(services::DnsShieldManager& manager) : manager_(manager) {}
@@ -34,4 +34,4 @@ class DnsShieldAdapters final : public home::DnsShieldService, public screens::P
   services::DnsShieldManager& manager_;
 };
 
-}  // namespace tirn
+}  // namespace tirn::home

@@ -1,4 +1,4 @@
-#include "app/dns_shield_adapters.h"
+#include "app/home/dns_shield_adapters.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(DnsShieldAdaptersTest, TheHomeScreenAndTheSheetsSeeTheManagersState) {
   platform::FakeBackgroundTasks tasks;
   testing::RecordingLauncher launcher;
   services::DnsShieldManager manager({tasks, settings, defaults, launcher.launcher(), {}, [] {}});
-  DnsShieldAdapters adapters(manager);
+  home::DnsShieldAdapters adapters(manager);
   home::DnsShieldService& home = adapters;
   screens::ProfileHandOver& sheets = adapters;
 

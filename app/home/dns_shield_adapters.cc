@@ -1,8 +1,8 @@
-#include "app/dns_shield_adapters.h"
+#include "app/home/dns_shield_adapters.h"
 
 #include <memory>
 
-namespace tirn {
+namespace tirn::home {
 
 platform::Subscription DnsShieldAdapters::observe(std::function<void()> changed) {
   auto enabled = std::make_shared<platform::Subscription>(manager_.isEnabled.observe([changed](const bool&) { changed(); }));
@@ -17,4 +17,4 @@ platform::Subscription DnsShieldAdapters::observe(std::function<void()> changed)
   });
 }
 
-}  // namespace tirn
+}  // namespace tirn::home

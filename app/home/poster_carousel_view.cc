@@ -1,8 +1,10 @@
-#include "app/screens/poster_carousel_view.h"
+#include "app/home/poster_carousel_view.h"
 
 #include "app/screens/ui_helpers.h"
 
-namespace tirn::screens {
+namespace tirn::home {
+
+using namespace screens;
 
 namespace {
 
@@ -198,4 +200,4 @@ void PosterCarouselView::showIndex(bool animate) {
   }
 }
 
-}  // namespace tirn::screens
+}  // namespace tirn::home

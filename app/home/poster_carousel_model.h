@@ -14,15 +14,14 @@
 #include "app/screens/scheduler.h"
 #include "platform/published.h"
 
-namespace tirn::screens {
+namespace tirn::home {
 
-using home::HomePoster;
 
 class PosterCarouselModel {
  public:
   static constexpr std::chrono::milliseconds kPagePeriod{5000};
 
-  explicit PosterCarouselModel(Scheduler& scheduler);
+  explicit PosterCarouselModel(screens::Scheduler& scheduler);
 
   void setPosters(const std::vector<HomePoster>& posters);
   const std::vector<HomePoster>& displayed() const { return displayed_; }
@@ -41,10 +40,10 @@ class PosterCarouselModel {
   platform::Published<std::size_t>& index() { return index_; }
 
  private:
-  Scheduler& scheduler_;
+  screens::Scheduler& scheduler_;
   std::vector<HomePoster> displayed_;
   platform::Published<std::size_t> index_{0};
-  std::unique_ptr<Scheduler::Handle> timer_;
+  std::unique_ptr<screens::Scheduler::Handle> timer_;
 };
 
 enum class PosterAlignment { kBottomLeading, kBottomCenter, kBottomTrailing, kTopTrailing };
@@ -65,4 +64,4 @@ struct PosterCardLayout {
 
 PosterCardLayout posterCardLayout(const HomePoster& poster);
 
-}  // namespace tirn::screens
+}  // namespace tirn::home
