@@ -1,19 +1,12 @@
 #include "app/home/home_sheets.h"
 
+#include "app/home/sheet_service_adapters.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/sheet_widgets.h"
 
 namespace tirn::home {
 
 using screens::SheetKind;
-
-std::vector<screens::Notice> noticesOf(const HomeConfig& config) {
-  std::vector<screens::Notice> notices;
-  notices.reserve(config.notices.size());
-  for (const HomeNotice& notice : config.notices)
-    notices.push_back({notice.id, notice.title, notice.message, notice.linkUrl, notice.linkLabel, notice.createdAt});
-  return notices;
-}
 
 HomeSheets::HomeSheets(GtkWindow* window, HomeSheetsServices services)
     : services_(services),

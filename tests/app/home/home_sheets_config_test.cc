@@ -22,7 +22,7 @@ namespace {
 class HomeConfigOf final : public ConfigurationService {
  public:
   explicit HomeConfigOf(services::TavixSecurityManager& security) : security_(security) { refresh(); }
-  const HomeConfig& config() const override { return config_; }
+  const services::SignedConfigData& config() const override { return config_; }
   std::int64_t lastSeenNoticeAt() const override { return security_.lastSeenNoticeAt.get(); }
   void markNoticesSeen(std::int64_t createdAt) override { security_.markNoticesSeen(createdAt); }
   void fetchSignedAdminConfig(std::function<void()> done) override { security_.fetchSignedAdminConfig(done); }
@@ -40,7 +40,7 @@ class HomeConfigOf final : public ConfigurationService {
       config_.notices.push_back({n.id, n.title, n.message, n.linkUrl, n.linkLabel, n.createdAt});
   }
   services::TavixSecurityManager& security_;
-  HomeConfig config_;
+  services::SignedConfigData config_;
 };
 
 class CachedConfigurationTest : public ::testing::Test {
