@@ -1,6 +1,5 @@
 #include "app/home/home_sheets.h"
 
-#include "app/home/sheet_service_adapters.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/sheet_widgets.h"
 
@@ -113,7 +112,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
     }
     case SheetKind::kPrivacyNotice: {
       auto sheet = std::make_shared<screens::TavixPrivacyNoticeSheet>(
-          noticesOf(services_.model.config()),
+          services_.model.config().notices,
           screens::PrivacyNoticeActions{
               .onOpenLink =
                   [this](const std::string& link) {

@@ -2,22 +2,9 @@
 
 namespace tirn::home {
 
-std::vector<screens::Notice> noticesOf(const services::SignedConfigData& config) {
-  std::vector<screens::Notice> notices;
-  notices.reserve(config.notices.size());
-  for (const services::AdminNotice& notice : config.notices)
-    notices.push_back({notice.id, notice.title, notice.message, notice.linkUrl, notice.linkLabel, notice.createdAt});
-  return notices;
-}
-
 screens::ServerRecords serverRecordsOf(const services::SignedConfigData& config) {
-  screens::ServerRecords records;
-  records.notices = noticesOf(config);
-  records.maintenance = {config.maintenance.enabled, config.maintenance.title, config.maintenance.message};
-  const services::AdminAppUpdate& update = config.appUpdate;
-  records.appUpdate = {update.iosBuild,  update.iosVersion,   update.iosIpaUrl, update.iosOtaUrl,
-                       update.forceUpdate, update.releaseNotes};
-  return records;
+  return screens::ServerRecords{
+      .notices = config.notices, .maintenance = config.maintenance, .appUpdate = config.appUpdate};
 }
 
 screens::ServerRecords SecurityManagerRecords::records() const {

@@ -36,7 +36,5 @@ class UpdateManagerBuild final : public screens::UpdateService {
 
 // The records the screens show of one configuration.
 screens::ServerRecords serverRecordsOf(const services::SignedConfigData& config);
-// Its notices alone, as the privacy sheet shows them.
-std::vector<screens::Notice> noticesOf(const services::SignedConfigData& config);
 
 }  // namespace tirn::home

@@ -34,11 +34,7 @@ class HomeConfigOf final : public ConfigurationService {
   }
 
  private:
-  void refresh() {
-    config_.notices.clear();
-    for (const auto& n : security_.signedConfig.get().notices)
-      config_.notices.push_back({n.id, n.title, n.message, n.linkUrl, n.linkLabel, n.createdAt});
-  }
+  void refresh() { config_.notices = security_.signedConfig.get().notices; }
   services::TavixSecurityManager& security_;
   services::SignedConfigData config_;
 };
@@ -128,7 +124,7 @@ TEST_F(CachedConfigurationTest, TheBellsDotFromACachedNotice) {
   EXPECT_FALSE(model.hasUnreadNotices());
   EXPECT_EQ(start.security.lastSeenNoticeAt.get(), 150);
   EXPECT_TRUE(model.showPrivacyNotice());
-  EXPECT_EQ(noticesOf(model.config()).front().title, "New servers");
+  EXPECT_EQ(model.config().notices.front().title, "New servers");
 }
 
 }  // namespace
