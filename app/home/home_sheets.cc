@@ -2,6 +2,7 @@
 
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/sheet_widgets.h"
+#include "platform/web_view.h"
 
 namespace tirn::home {
 
@@ -144,7 +145,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       gtk_widget_add_css_class(frame, "sheet-pane");
       gtk_widget_set_vexpand(popupView_.get(), TRUE);
       gtk_widget_set_hexpand(popupView_.get(), TRUE);
-      screens::detachFromParent(popupView_.get());
+      platform::detachFromParent(popupView_.get());
       gtk_box_append(GTK_BOX(frame), popupView_.get());
       host_.present(frame, {.title = tr("Sign In / Verify"), .headerClass = "popup-sheet-header"}, closed);
       break;
