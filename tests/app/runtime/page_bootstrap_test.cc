@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/runtime/media_scripts.h"
 #include "app/runtime/page_bridge.h"
 #include "tests/app/runtime/page_bridge_support.h"
@@ -365,6 +367,55 @@ TEST_F(PageBootstrapTest, PageScriptsAndFramesCannotChangeTheMediaState) {
   ASSERT_TRUE(waitForMessage(kPlaying));
   EXPECT_EQ(messages().size(), 1u);
   ASSERT_TRUE(runUntil([&] { return !pool().isSystemInterrupted(); }));
+}
+
+// A window.open that comes back empty (here every one does: the view has no
+// window handler) is reported with its address, from the top frame and from
+// embedded ones, which pass on nothing else.
+TEST_F(PageBootstrapTest, WindowsThatComeBackEmptyAreReportedFromEveryFrame) {
+  server().addPage("/page",
+                   "<!doctype html><title>news</title><base href='http://news.fixture.test/section/'>"
+                   "<script>addEventListener('message', function (e) { if (e.data == 'ready') frameReady = true; });"
+                   "</script><iframe id='f' src='http://widgets.fixture.test/frame'></iframe>",
+                   "text/html; charset=utf-8", "news.fixture.test");
+  server().addPage("/frame",
+                   "<!doctype html><title>widget</title><script>"
+                   "addEventListener('message', function (e) { window.open(e.data); });"
+                   "parent.postMessage('ready', '*');</script>",
+                   "text/html; charset=utf-8", "widgets.fixture.test");
+  platform::WebViewPtr view = openPage("browser", "http://news.fixture.test/page");
+  ASSERT_TRUE(waitForScript(view.get(), "window.frameReady === true"));
+  const struct {
+    const char* label;
+    const char* script;
+    const char* reported;  // none: nothing may arrive
+  } cases[] = {
+      {"absolute address", "window.open('http://ads.example/pop?a=1')", "http://ads.example/pop?a=1"},
+      {"relative to the page's base", "window.open('pop.html', 'name', 'noopener')",
+       "http://news.fixture.test/section/pop.html"},
+      {"upper-case host", "window.open('HTTPS://Ads.Example/')", "https://ads.example/"},
+      {"address object, read once",
+       "var reads = 0; window.open({toString: function () { return ++reads == 1 ? 'http://ads.example/1' :"
+       " 'http://other.example/2'; }})",
+       "http://ads.example/1"},
+      {"from the embedded frame, relative to it", "document.getElementById('f').contentWindow.postMessage('ad/f', '*')",
+       "http://widgets.fixture.test/ad/f"},
+      {"no address", "window.open()", nullptr},
+      {"not a web address", "window.open('mailto:someone@example.com')", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    clearMessages();
+    ASSERT_TRUE(evaluate(view.get(), std::string(c.script) + "; 1").ok);
+    if (c.reported) {
+      const std::string expected = nlohmann::json({{"refusedPopup", c.reported}}).dump();
+      ASSERT_TRUE(waitForMessage(expected)) << (messages().empty() ? "" : messages().front());
+    }
+    settle(view.get());
+    EXPECT_EQ(messages().size(), c.reported ? 1u : 0u);
+  }
+  // The page's own scripts still get what window.open gives.
+  EXPECT_EQ(json(view.get(), "window.open('http://ads.example/pop')"), "null");
 }
 
 }  // namespace
