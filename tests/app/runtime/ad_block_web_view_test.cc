@@ -319,8 +319,12 @@ TEST_F(AdBlockWebViewTest, CrashedPagesReloadAtMostOnceInTwoSeconds) {
     ASSERT_TRUE(testing::waitForLoadFinished(view));
     clock += c.gap;
     webkit_web_view_terminate_web_process(view);
-    runUntil([] { return false; }, 1500ms);
-    EXPECT_EQ(server().requestCount("news.example/page"), before + 1 + c.reloads);
+    // A reload may take its time on a loaded machine; one too many must not
+    // come within a while either.
+    const int expected = before + 1 + c.reloads;
+    EXPECT_TRUE(runUntil([&] { return server().requestCount("news.example/page") >= expected; }));
+    runUntil([&] { return server().requestCount("news.example/page") > expected; }, 1500ms);
+    EXPECT_EQ(server().requestCount("news.example/page"), expected);
     pool().remove(id);
   }
 }

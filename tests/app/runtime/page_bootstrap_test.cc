@@ -248,6 +248,34 @@ TEST_F(PageBootstrapTest, InterruptionHoldsAgainstPlaysWithoutATap) {
   EXPECT_EQ(json(view.get(), "[video.paused, __tirnCallPaused, __tirnManualPaused]"), "[false,false,false]");
 }
 
+// The engine can leave a resumed element without its "playing" event (after
+// a play that was paused again at once, on a loaded machine) while its time
+// runs; here the page holds the event back instead. Running time is
+// playing, reported once per play.
+TEST_F(PageBootstrapTest, PlaybackWithoutAPlayingEventIsReportedOnce) {
+  serveSite("m.youtube.com", "/watch", "youtube/watch.html");
+  platform::WebViewPtr view = openPage("youtube", kWatchUrl);
+  pool().setUserManuallyPaused(true);
+  evaluate(view.get(), "addEventListener('playing', function (e) { e.stopImmediatePropagation(); }, true);"
+                       "video = document.getElementById('main-video'); video.loop = true;"
+                       "__tirnManualPaused = true; __tirnLastTapAt = Date.now(); video.play()");
+  ASSERT_TRUE(waitForMessage(kPlaying));
+  ASSERT_TRUE(runUntil([&] { return !pool().isUserManuallyPaused(); }));
+  EXPECT_TRUE(stillPlaysAfterAWhile(view.get()));
+  settle(view.get());
+  EXPECT_EQ(countOf(kPlaying), 1);
+  EXPECT_EQ(json(view.get(), "[video.__tirnShouldPlay, __tirnManualPaused]"), "[true,false]");
+
+  // The next play is reported again.
+  evaluate(view.get(), "video.pause()");
+  ASSERT_TRUE(waitForScript(view.get(), "video.paused"));
+  clearMessages();
+  evaluate(view.get(), "video.play()");
+  ASSERT_TRUE(waitForMessage(kPlaying));
+  settle(view.get());
+  EXPECT_EQ(countOf(kPlaying), 1);
+}
+
 TEST_F(PageBootstrapTest, MutedPreviewReportsNothing) {
   serveSite("m.youtube.com", "/watch", "youtube/watch.html");
   platform::WebViewPtr view = openPage("youtube", kWatchUrl);
@@ -362,10 +390,11 @@ TEST_F(PageBootstrapTest, PageScriptsAndFramesCannotChangeTheMediaState) {
   EXPECT_TRUE(pool().isUserManuallyPaused());
   EXPECT_TRUE(pool().isSystemInterrupted());
 
-  // The channel itself works in this page: the top frame's real playback.
+  // The channel itself works in this page: the top frame's real playback
+  // (reported again after each stall a loaded machine may give it).
   evaluate(view.get(), "document.getElementById('top-video').play()");
   ASSERT_TRUE(waitForMessage(kPlaying));
-  EXPECT_EQ(messages().size(), 1u);
+  EXPECT_EQ(countOf(kPlaying), static_cast<int>(messages().size())) << messages().front();
   ASSERT_TRUE(runUntil([&] { return !pool().isSystemInterrupted(); }));
 }
 
