@@ -39,6 +39,8 @@ int TirnApp::run(int argc, char** argv) {
 }
 
 void TirnApp::startUp(GtkApplication* application) {
+  // Before any text is looked up (GTK has set the locale by now).
+  i18n::bindTextDomain(options_.localeDir);
   services_ = std::make_unique<Services>(application, router_, options_);
   Services& services = *services_;
   // The window first: a link handed over with the start is opened when the
@@ -53,7 +55,8 @@ void TirnApp::startUp(GtkApplication* application) {
                                             .security = &services.security,
                                             .updates = &services.updates,
                                             .dnsShield = &services.dnsShieldAdapters,
-                                            .profileHandOver = &services.dnsShieldAdapters});
+                                            .profileHandOver = &services.dnsShieldAdapters,
+                                            .accounts = &services.homeAccounts});
   services.startup = std::make_unique<runtime::AppStartup>(runtime::StartupSteps{
       .acceptAllCookies = [&services] { services.http.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll); },
       .configureBackgroundAudio =

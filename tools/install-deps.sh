@@ -18,11 +18,13 @@ packages=(
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   librsvg2-common  # the SVG loader of gdk-pixbuf: the bundled symbol icons
   desktop-file-utils
+  gettext  # the catalogs of the interface texts (po/): xgettext, msgfmt
   fonts-noto-color-emoji  # the home screen's section titles carry emoji
   # profile checks in the services tests (plistlib, xmllint)
   python3 libxml2-utils
   # display tests: X server, private D-Bus bus, EGL, media playback
   xvfb xauth dbus dbus-x11 at-spi2-core libgl1-mesa-dri
+  xdotool  # real key presses in the display tests (XTEST)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   gstreamer1.0-gl
   gstreamer1.0-tools  # tools/make-media-fixtures.sh

@@ -66,8 +66,10 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
 
   // Profile avatar with its status dot.
   GtkWidget* avatarStack = gtk_overlay_new();
+  gtk_widget_set_name(avatar_.widget(), "tirn-avatar-image");
   gtk_overlay_set_child(GTK_OVERLAY(avatarStack), avatar_.widget());
   statusDot_ = makeBox(GTK_ORIENTATION_HORIZONTAL, 0, {"tirn-status-dot"});
+  gtk_widget_set_name(statusDot_, "tirn-avatar-status");
   gtk_widget_set_halign(statusDot_, GTK_ALIGN_END);
   gtk_widget_set_valign(statusDot_, GTK_ALIGN_END);
   gtk_widget_set_can_target(statusDot_, FALSE);
@@ -83,7 +85,7 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
 }
 
 void HomeHeaderView::update() {
-  setLabelText(blockedLabel_, std::to_string(model_.blockedCount()));
+  setLabelText(blockedLabel_, trFormat("%lld", {std::to_string(model_.blockedCount())}));
   gtk_widget_set_visible(bellDot_, model_.hasUnreadNotices());
   bool signedIn = model_.accounts().isGoogleSignedIn();
   setClass(statusDot_, "signed-in", signedIn);

@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "app/tirn_app_services.h"
+#include "platform/cookie_store.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 #include "tests/platform/test_server_support.h"
+#include "tests/app/runtime/translated_texts_support.h"
 
 namespace tirn {
 namespace {
@@ -201,6 +203,36 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   testing::drainMainContext();
 }
 
+// Whether some visible label under `root` reads `text`.
+bool showsText(GtkWidget* root, const std::string& text) {
+  if (!gtk_widget_get_visible(root)) return false;
+  if (GTK_IS_LABEL(root) && text == gtk_label_get_text(GTK_LABEL(root))) return true;
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child)) {
+    if (showsText(child, text)) return true;
+  }
+  return false;
+}
+
+TEST_F(TirnAppTest, TheScreensReadTheirTextsFromTheLocaleFolderItIsGiven) {
+  // GTK takes the locale from the environment when it starts, once.
+  gtk_init();
+  testing::TranslatedTexts xx;
+  i18n::bindTextDomain(profile_.root() + "/no-catalogs");
+  TirnAppOptions appOptions = options("Texts");
+  appOptions.localeDir = TIRN_TEST_LOCALE_DIR;
+  TirnApp app(std::move(appOptions));
+  ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
+  EXPECT_EQ(i18n::boundLocaleDir(), TIRN_TEST_LOCALE_DIR);
+  g_application_activate(app.application());
+  ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
+  GtkWidget* window = GTK_WIDGET(app.services()->home->window());
+  EXPECT_TRUE(showsText(window, "\U0001F525 Beliebt"));
+  EXPECT_FALSE(showsText(window, "\U0001F525 Popular Apps"));
+  EXPECT_TRUE(showsText(window, "YouTube"));
+  gtk_window_destroy(GTK_WINDOW(window));
+  testing::drainMainContext();
+}
+
 TEST_F(TirnAppTest, RunsUnderTheDesktopEntrysName) {
   EXPECT_STREQ(runtime::kApplicationId, "org.tirn.Tirn");
   EXPECT_EQ(TirnAppOptions().applicationId, "org.tirn.Tirn");
@@ -226,6 +258,28 @@ TEST_F(TirnAppTest, RunsUnderTheDesktopEntrysName) {
   char* argv[] = {arg0, nullptr};
   EXPECT_EQ(app.run(1, argv), 0);
   EXPECT_EQ(std::string(g_get_prgname()), id);
+}
+
+TEST_F(TirnAppTest, TheHomeScreenSeesTheSessionInTheWebViewsCookieStore) {
+  TirnApp app(options("Accounts"));
+  ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
+  g_application_activate(app.application());
+  ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
+  TirnApp::Services& services = *app.services();
+  home::AccountService& accounts = services.home->model().accounts();
+  EXPECT_FALSE(accounts.isGoogleSignedIn());
+
+  bool added = false;
+  platform::addCookie(services.webSession.cookieManager(), {".youtube.com", "SAPISID", "abc"}, [&] { added = true; });
+  ASSERT_TRUE(testing::runUntil([&] { return added; }));
+  int told = 0;
+  platform::Subscription counting = accounts.observe([&] { ++told; });
+  accounts.refreshSessionState();
+  ASSERT_TRUE(testing::runUntil([&] { return accounts.isGoogleSignedIn(); }));
+  EXPECT_TRUE(services.accounts.isGoogleSignedIn.get());
+  EXPECT_EQ(told, 1);
+  gtk_window_destroy(services.home->window());
+  testing::drainMainContext();
 }
 
 }  // namespace
