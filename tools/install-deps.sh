@@ -19,6 +19,7 @@ packages=(
   librsvg2-common  # the SVG loader of gdk-pixbuf: the bundled symbol icons
   desktop-file-utils
   fonts-noto-color-emoji  # the home screen's section titles carry emoji
+  fonts-inter  # the screens' face: metrics near the phone's system font
   # profile checks in the services tests (plistlib, xmllint)
   python3 libxml2-utils
   # display tests: X server, private D-Bus bus, EGL, media playback

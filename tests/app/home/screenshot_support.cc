@@ -13,6 +13,16 @@ Picture::Pixel Picture::at(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
+std::string screenshotPath(const std::string& file) {
+  if (const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) return std::string(folder) + "/" + file;
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* dir = g_path_get_dirname(exe ? exe : ".");
+  std::string path = std::string(dir) + "/" + file;
+  g_free(dir);
+  g_free(exe);
+  return path;
+}
+
 Picture snapshotWidget(GtkWidget* widget, const std::string& path) {
   Picture picture;
   runUntil([&] { return gtk_widget_get_mapped(widget) && gtk_widget_get_width(widget) > 0; });

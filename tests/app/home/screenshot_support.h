@@ -20,6 +20,10 @@ struct Picture {
   Pixel at(int x, int y) const;
   bool empty() const { return rgba.empty(); }
 };
+// Where a test's screenshot `file` goes: $TIRN_TEST_SCREENSHOT_DIR when set,
+// else the build directory the test program runs from.
+std::string screenshotPath(const std::string& file);
+
 // Renders `widget` (waiting for it to be laid out), saves it as a PNG at
 // `path` when given, and returns its pixels.
 Picture snapshotWidget(GtkWidget* widget, const std::string& path = "");
