@@ -9,6 +9,8 @@
 
 #include <gtk/gtk.h>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::screens {
 
 // Adds every class in `classes` to `widget`; returns `widget`.
