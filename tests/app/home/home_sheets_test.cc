@@ -6,15 +6,14 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/profile_storage.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
-#include "tests/platform/widget_snapshot_support.h"
 
 namespace tirn::home {
 namespace {
@@ -91,15 +90,9 @@ class NamesOf final : public screens::ProfileNameStore {
 
 // --- Window helpers ---
 
-std::string screenshotPath(const std::string& name) {
-  const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR");
-  std::string dir = folder ? folder : std::filesystem::current_path().string();
-  return dir + "/" + name;
-}
-
 // Saves what `widget` shows as a PNG and returns the picture.
 testing::Picture saveScreenshot(GtkWidget* widget, const std::string& name) {
-  testing::Picture picture = testing::snapshotWidget(widget, screenshotPath(name));
+  testing::Picture picture = testing::snapshotWidget(widget, testing::screenshotPath(name));
   EXPECT_FALSE(picture.empty()) << name;
   return picture;
 }
@@ -542,7 +535,21 @@ TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   EXPECT_TRUE(ADW_IS_MESSAGE_DIALOG(dialog));
   EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(dialog)), "Install DNS Shield Profile");
   runUntil([&] { return gtk_widget_get_mapped(dialog); }, std::chrono::milliseconds(3000));
-  saveScreenshot(dialog, "alert_dns_guide.png");
+  // Dark in the app's palette, whatever ran before in this process: the
+  // violet panel, the responses in the accent violet.
+  EXPECT_TRUE(adw_style_manager_get_dark(adw_style_manager_get_default()));
+  EXPECT_TRUE(gtk_widget_has_css_class(dialog, "tirn-alert"));
+  testing::Picture alert = saveScreenshot(dialog, "alert_dns_guide.png");
+  ASSERT_FALSE(alert.empty());
+  testing::Picture::Pixel panel = alert.at(8, 40);
+  EXPECT_NEAR(panel.r, 20, 6);
+  EXPECT_NEAR(panel.g, 13, 6);
+  EXPECT_NEAR(panel.b, 41, 6);
+  bool violetResponse = false;
+  for (int y = alert.height - 40; y < alert.height && !violetResponse; ++y) {
+    for (int x = 0; x < alert.width && !violetResponse; ++x) violetResponse = testing::near(alert.at(x, y), 0xb873ff, 23);
+  }
+  EXPECT_TRUE(violetResponse) << "responses in the accent violet";
   run.sheets->profileGuide().respond("settings");
   EXPECT_EQ(run.handOver.settingsOpened, 1);
   EXPECT_FALSE(run.handOver.guide.get());
