@@ -6,12 +6,15 @@
 namespace tirn::testing {
 
 BlockingServices::BlockingServices(TemporaryProfile& profile, platform::WebSession& session,
-                                   platform::UserDefaults& defaults, const std::string& warmupBaseUri) {
+                                   platform::UserDefaults& defaults, const std::string& warmupBaseUri,
+                                   Options serviceOptions) {
   runtime::WebViewPool::Options options;
   options.warmupHtml = "<!doctype html><title>warm-up</title>";
   options.warmupBaseUri = warmupBaseUri;
   pool_ = std::make_unique<runtime::WebViewPool>(session, audio_, nowPlaying_, options);
-  bridge_ = std::make_unique<runtime::TirnCoreBridge>(runtime::CoreFunctions::real());
+  runtime::CoreFunctions core = runtime::CoreFunctions::real();
+  if (serviceOptions.conversionFails) core.convertToContentBlocking = [](const char*) -> char* { return nullptr; };
+  bridge_ = std::make_unique<runtime::TirnCoreBridge>(std::move(core));
   bridge_->prepareEngine();
   filterStore_ = std::make_unique<platform::ContentFilterStore>(runtime::ruleListStoreFolder(profile.directories()));
   runtime::TirnCoreBridge* bridge = bridge_.get();

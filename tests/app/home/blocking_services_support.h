@@ -28,9 +28,17 @@ namespace tirn::testing {
 
 class BlockingServices {
  public:
+  struct Options {
+    // The built-in list's conversion fails: no view ever gets a rule list
+    // (the coordinator's own popup check is then the only one).
+    bool conversionFails = false;
+  };
   // Borrows all; they must outlive this. `warmupBaseUri` is a local page.
   BlockingServices(TemporaryProfile& profile, platform::WebSession& session, platform::UserDefaults& defaults,
-                   const std::string& warmupBaseUri);
+                   const std::string& warmupBaseUri, Options options);
+  BlockingServices(TemporaryProfile& profile, platform::WebSession& session, platform::UserDefaults& defaults,
+                   const std::string& warmupBaseUri)
+      : BlockingServices(profile, session, defaults, warmupBaseUri, Options()) {}
   ~BlockingServices();
   BlockingServices(const BlockingServices&) = delete;
   BlockingServices& operator=(const BlockingServices&) = delete;

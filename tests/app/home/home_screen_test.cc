@@ -50,10 +50,7 @@ class HomeScreenTest : public WebViewTest {
     WebViewTest::SetUp();
     defaults_ = std::make_unique<platform::UserDefaults>(profile().defaultsPath());
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
-    services_ = std::make_unique<BlockingServices>(profile(), session(), *defaults_, server().url("/"));
-    pool_ = &services_->pool();
-    media_ = std::make_unique<home::WebViewMediaPool>(*pool_);
-    poolAdapter_ = std::make_unique<home::WebViewPoolAdapter>(*pool_);
+    makeServices({});
     settings_ = std::make_unique<home::UserDefaultsHomeSettings>(*defaults_);
     settings_->setPrivacyNoticeSeen(true);
   }
@@ -64,6 +61,15 @@ class HomeScreenTest : public WebViewTest {
     model_.reset();
     services_.reset();
     WebViewTest::TearDown();
+  }
+
+  // The runtime's services behind the blocking web views, made anew.
+  void makeServices(BlockingServices::Options options) {
+    services_.reset();
+    services_ = std::make_unique<BlockingServices>(profile(), session(), *defaults_, server().url("/"), options);
+    pool_ = &services_->pool();
+    media_ = std::make_unique<home::WebViewMediaPool>(*pool_);
+    poolAdapter_ = std::make_unique<home::WebViewPoolAdapter>(*pool_);
   }
 
   void show() {
