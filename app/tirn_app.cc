@@ -30,6 +30,8 @@ int TirnApp::run(int argc, char** argv) {
   // The program name is the X11 window class, which the desktop entry's
   // StartupWMClass names (Wayland uses the application id itself).
   g_set_prgname(options_.applicationId.c_str());
+  // Before any text is looked up; GTK sets the locale from the environment.
+  i18n::bindTextDomain(options_.localeDir);
   return application_.run(argc, argv);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/runtime/deep_link_router.h"
+#include "app/runtime/localized.h"
 #include "app/runtime/tirn_application.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
@@ -33,6 +34,8 @@ struct TirnAppOptions {
   // What the warm-up view loads; none: the connection-hint page. Tests give
   // a local page.
   std::optional<runtime::WebViewPool::Options> poolOptions;
+  // Where the catalogs of the interface texts are read from.
+  std::string localeDir = i18n::installedLocaleDir();
 };
 
 class TirnApp {

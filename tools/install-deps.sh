@@ -18,6 +18,7 @@ packages=(
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   librsvg2-common  # the SVG loader of gdk-pixbuf: the bundled symbol icons
   desktop-file-utils
+  gettext  # the catalogs of the interface texts (po/): xgettext, msgfmt
   fonts-noto-color-emoji  # the home screen's section titles carry emoji
   # profile checks in the services tests (plistlib, xmllint)
   python3 libxml2-utils

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::home {
 
 struct AccountCardLook {
@@ -15,11 +17,12 @@ struct AccountCardLook {
 };
 AccountCardLook accountCardLook(bool signedIn, const std::string& email);
 
-inline constexpr const char kPrivacyCardTitle[] = "Zero Search History \u2022 100% Private";
-inline constexpr const char kPrivacyCardDetail[] =
-    "No search or browsing history is ever saved \u2014 Sorrelite privacy is 100% protected.";
-inline constexpr const char kDnsCardTitle[] = "Global Ad Shield (DNS)";
-inline constexpr const char kRowStatusLine[] = "Ad-Free \u2022 Harlo Shield Active";
+inline constexpr const char* kPrivacyCardTitle = localizable("Zero Search History \u2022 100% Private");
+inline constexpr const char* kPrivacyCardDetail =
+    // xgettext:no-c-format
+    localizable("No search or browsing history is ever saved \u2014 Sorrelite privacy is 100% protected.");
+inline constexpr const char* kDnsCardTitle = localizable("Global Ad Shield (DNS)");
+inline constexpr const char* kRowStatusLine = localizable("Ad-Free \u2022 Harlo Shield Active");
 
 std::string updateCardHeadline(const std::string& versionLabel);
 std::string checkUpdateLabel(bool isChecking);

@@ -1,12 +1,13 @@
 #include "app/runtime/page_panels.h"
 
+#include "app/runtime/localized.h"
 #include "platform/url.h"
 
 namespace tirn::runtime {
 
 std::string panelHost(const std::string& pageUrl) {
   std::optional<platform::Url> url = platform::Url::parseLenient(pageUrl);
-  if (!url || !url->host() || url->host()->empty()) return "This page";
+  if (!url || !url->host() || url->host()->empty()) return tr("This page");
   return *url->host();
 }
 
@@ -17,21 +18,25 @@ platform::AlertSpec scriptPanelSpec(ScriptPanelKind kind, const std::string& pag
   spec.heading = panelHost(pageUrl);
   spec.body = message;
   if (kind == ScriptPanelKind::kAlert) {
-    spec.buttons = {{kPanelOk, "OK", Role::kCancel}};
+    spec.buttons = {{kPanelOk, tr("OK"), Role::kCancel}};
     return spec;
   }
   if (kind == ScriptPanelKind::kPrompt) spec.textField = defaultText;
-  spec.buttons = {{kPanelCancel, "Cancel", Role::kCancel}, {kPanelOk, "OK", Role::kSuggested}};
+  spec.buttons = {{kPanelCancel, tr("Cancel"), Role::kCancel}, {kPanelOk, tr("OK"), Role::kSuggested}};
   return spec;
 }
 
 platform::AlertSpec mediaPermissionSpec(const std::string& pageUrl, bool camera, bool microphone) {
   using Role = platform::AlertButton::Role;
-  const char* what = camera && microphone ? "your camera and microphone" : camera ? "your camera" : "your microphone";
+  // Whole sentences, so that a translation can order them its own way.
+  const char* heading = camera && microphone ? tr("Allow %s to use your camera and microphone?")
+                        : camera             ? tr("Allow %s to use your camera?")
+                                             : tr("Allow %s to use your microphone?");
   platform::AlertSpec spec;
-  spec.heading = "Allow " + panelHost(pageUrl) + " to use " + what + "?";
-  spec.body = "The page can record while it is open.";
-  spec.buttons = {{kPermissionDeny, "Don't Allow", Role::kCancel}, {kPermissionAllow, "Allow", Role::kSuggested}};
+  spec.heading = i18n::fill(heading, {panelHost(pageUrl)});
+  spec.body = tr("The page can record while it is open.");
+  spec.buttons = {{kPermissionDeny, tr("Don't Allow"), Role::kCancel},
+                  {kPermissionAllow, tr("Allow"), Role::kSuggested}};
   return spec;
 }
 

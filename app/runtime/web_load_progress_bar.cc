@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/runtime/localized.h"
 #include "platform/web_view.h"
 
 namespace tirn::runtime {
@@ -19,7 +20,7 @@ WebLoadProgressBar::WebLoadProgressBar(WebProgressState& state)
   gtk_widget_set_valign(area_, GTK_ALIGN_START);
   gtk_widget_set_size_request(area_, -1, kHeight);
   gtk_widget_set_can_target(area_, FALSE);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(area_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Loading",
+  gtk_accessible_update_property(GTK_ACCESSIBLE(area_), GTK_ACCESSIBLE_PROPERTY_LABEL, tr("Loading"),
                                  GTK_ACCESSIBLE_PROPERTY_VALUE_MIN, 0.0, GTK_ACCESSIBLE_PROPERTY_VALUE_MAX, 1.0, -1);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), draw, this, nullptr);
   subscription_ = state_.progress.observe([this](const double& progress) { follow(progress); });

@@ -1,5 +1,6 @@
 #include "app/screens/account_sheet_model.h"
 
+#include "app/runtime/localized.h"
 #include "platform/text.h"
 
 namespace tirn::screens {
@@ -24,8 +25,8 @@ AccountSheetTexts accountSheetTexts(const AccountSheetState& state) {
   } else {
     texts.status = "Sign in or create a Google Account once — all apps share your login automatically.";
   }
-  texts.signInLabel = state.isGoogleSignedIn ? "Re-Verify / Sign In Google" : "Sign In with Google";
-  texts.photoButtonLabel = state.hasPhoto ? "Change Photo" : "Set Profile Photo";
+  texts.signInLabel = state.isGoogleSignedIn ? tr("Re-Verify / Sign In Google") : tr("Sign In with Google");
+  texts.photoButtonLabel = state.hasPhoto ? tr("Change Photo") : tr("Set Profile Photo");
   texts.showRemove = state.hasPhoto;
   return texts;
 }

@@ -47,8 +47,8 @@ TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountStatus& accounts, Profil
   gtk_button_set_child(GTK_BUTTON(photoButton_), photoFace);
   onClicked(photoButton_, [this] { choosePhoto(); });
   gtk_box_append(GTK_BOX(photoRow), photoButton_);
-  removeButton_ = withClasses(gtk_button_new_with_label("Remove"), {"account-remove", "sheet-caption", "sheet-bold"});
-  setAccessibleLabel(removeButton_, "Remove");
+  removeButton_ = withClasses(gtk_button_new_with_label(tr("Remove")), {"account-remove", "sheet-caption", "sheet-bold"});
+  setAccessibleLabel(removeButton_, tr("Remove"));
   onClicked(removeButton_, [this] { profile_.removePhoto(); });
   gtk_box_append(GTK_BOX(photoRow), removeButton_);
   gtk_box_append(GTK_BOX(stack), photoRow);
@@ -56,13 +56,13 @@ TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountStatus& accounts, Profil
   GtkWidget* nameBlock = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_margin_start(nameBlock, 16);
   gtk_widget_set_margin_end(nameBlock, 16);
-  GtkWidget* nameCaption = makeLabel("Your Display Name", {"sheet-caption", "sheet-bold", "sheet-violet-text"});
+  GtkWidget* nameCaption = makeLabel(tr("Your Display Name"), {"sheet-caption", "sheet-bold", "sheet-violet-text"});
   gtk_box_append(GTK_BOX(nameBlock), nameCaption);
   nameEntry_ = withClasses(gtk_entry_new(), {"account-name"});
-  gtk_entry_set_placeholder_text(GTK_ENTRY(nameEntry_), "Enter your name");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(nameEntry_), tr("Enter your name"));
   gtk_editable_set_text(GTK_EDITABLE(nameEntry_), profile_.profileName().c_str());
-  gtk_accessible_update_property(GTK_ACCESSIBLE(nameEntry_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Your Display Name",
-                                 GTK_ACCESSIBLE_PROPERTY_PLACEHOLDER, "Enter your name", -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(nameEntry_), GTK_ACCESSIBLE_PROPERTY_LABEL, tr("Your Display Name"),
+                                 GTK_ACCESSIBLE_PROPERTY_PLACEHOLDER, tr("Enter your name"), -1);
   g_signal_connect_swapped(nameEntry_, "changed", G_CALLBACK(+[](TavixGoogleAccountSheet* self) {
                              std::string text = gtk_editable_get_text(GTK_EDITABLE(self->nameEntry_));
                              if (text != self->profile_.profileName()) self->profile_.setProfileName(text);
@@ -88,14 +88,14 @@ TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountStatus& accounts, Profil
   });
   signUp_ = makePlainButton(
       makeAccountRow(makeSymbol("person.badge.plus.fill", 22, {"account-row-symbol"}), nullptr,
-                     "Create New Google Account (Sign Up)"),
-      "Create New Google Account (Sign Up)", [this] {
+                     tr("Create New Google Account (Sign Up)")),
+      tr("Create New Google Account (Sign Up)"), [this] {
         if (actions_.onSignUp) actions_.onSignUp();
       });
   switch_ = makePlainButton(
       makeAccountRow(makeSymbol("arrow.left.arrow.right.circle.fill", 22, {"account-row-symbol"}), nullptr,
-                     "Switch / Add Another Account"),
-      "Switch / Add Another Account", [this] {
+                     tr("Switch / Add Another Account")),
+      tr("Switch / Add Another Account"), [this] {
         if (actions_.onSwitch) actions_.onSwitch();
       });
   for (GtkWidget* button : {signIn_, signUp_, switch_}) gtk_box_append(GTK_BOX(actionsBox), button);
@@ -127,10 +127,10 @@ void TavixGoogleAccountSheet::render() {
 void TavixGoogleAccountSheet::choosePhoto() {
   GtkRoot* root = gtk_widget_get_root(root_);
   chooser_ = platform::GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
-      "Set Profile Photo", GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      tr("Set Profile Photo"), GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
       nullptr));
   GtkFileFilter* images = gtk_file_filter_new();
-  gtk_file_filter_set_name(images, "Images");
+  gtk_file_filter_set_name(images, tr("Images"));
   gtk_file_filter_add_pixbuf_formats(images);
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser_.get()), images);
   gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser_.get()), images);

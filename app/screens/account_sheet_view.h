@@ -30,7 +30,7 @@ class TavixGoogleAccountSheet {
   ~TavixGoogleAccountSheet();
 
   GtkWidget* widget() const { return root_; }
-  SheetOptions options() const { return {.title = "Profile & Account"}; }
+  SheetOptions options() const { return {.title = tr("Profile & Account")}; }
 
   // What the photo chooser answers with (images only).
   void photoChosen(GFile* file);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::screens {
 
 // The five texts one add hands to the catalog store.
@@ -28,7 +30,7 @@ bool customAddEnabled(std::string_view name, std::string_view url);
 PlatformDraft customDraft(std::string_view name, std::string_view url);
 
 // The example service the field placeholders name.
-inline constexpr const char kNamePlaceholder[] = "App Name (e.g. Hotstar)";
-inline constexpr const char kUrlPlaceholder[] = "Website URL (e.g. hotstar.com)";
+inline constexpr const char* kNamePlaceholder = localizable("App Name (e.g. Hotstar)");
+inline constexpr const char* kUrlPlaceholder = localizable("Website URL (e.g. hotstar.com)");
 
 }  // namespace tirn::screens

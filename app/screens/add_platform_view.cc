@@ -11,14 +11,14 @@ namespace tirn::screens {
 
 AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> dismiss)
     : onAdd_(std::move(onAdd)), dismiss_(std::move(dismiss)) {
-  addButton_ = gtk_button_new_with_label("Add");
-  setAccessibleLabel(addButton_, "Add");
+  addButton_ = gtk_button_new_with_label(tr("Add"));
+  setAccessibleLabel(addButton_, tr("Add"));
   onClicked(addButton_, [this] { addCustom(); });
 
   GtkWidget* form = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 24), {"add-platform-form"});
 
   GtkWidget* quick = adw_preferences_group_new();
-  adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(quick), "Quick Add Popular Apps");
+  adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(quick), tr("Quick Add Popular Apps"));
   runtime::Rgb purple = runtime::rgbOf(runtime::AccentColor::kPurple);
   for (const PlatformDraft& entry : quickAddPlatforms()) {
     GtkWidget* row = adw_action_row_new();
@@ -53,13 +53,13 @@ AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> di
   gtk_box_append(GTK_BOX(form), quick);
 
   GtkWidget* custom = adw_preferences_group_new();
-  adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(custom), "Custom App / Website");
+  adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(custom), tr("Custom App / Website"));
   name_ = adw_entry_row_new();
   adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(name_), FALSE);
-  adw_preferences_row_set_title(ADW_PREFERENCES_ROW(name_), kNamePlaceholder);
+  adw_preferences_row_set_title(ADW_PREFERENCES_ROW(name_), tr(kNamePlaceholder));
   url_ = adw_entry_row_new();
   adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(url_), FALSE);
-  adw_preferences_row_set_title(ADW_PREFERENCES_ROW(url_), kUrlPlaceholder);
+  adw_preferences_row_set_title(ADW_PREFERENCES_ROW(url_), tr(kUrlPlaceholder));
   // An address: no capitals, no corrections, the URL keyboard.
   adw_entry_row_set_input_purpose(ADW_ENTRY_ROW(url_), GTK_INPUT_PURPOSE_URL);
   adw_entry_row_set_input_hints(ADW_ENTRY_ROW(url_), GtkInputHints(GTK_INPUT_HINT_NO_SPELLCHECK |

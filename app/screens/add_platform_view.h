@@ -23,7 +23,7 @@ class AddPlatformSheet {
 
   GtkWidget* widget() const { return root_; }
   SheetOptions options() const {
-    return {.title = "Add App", .largeTitle = true, .closeLabel = "Cancel", .confirmButton = addButton_};
+    return {.title = tr("Add App"), .largeTitle = true, .closeLabel = tr("Cancel"), .confirmButton = addButton_};
   }
   GtkWidget* addButton() const { return addButton_; }
   GtkWidget* nameField() const { return name_; }

@@ -27,7 +27,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   gtk_box_append(GTK_BOX(headerTexts), makeLabel(texts.headerTitle, {"sheet-title3", "sheet-bold", "sheet-white"}));
   gtk_box_append(GTK_BOX(headerTexts), makeLabel(texts.headerSubtitle, {"sheet-caption", "sheet-violet-text"}));
   gtk_box_append(GTK_BOX(headerTexts),
-                 makeLabel("Ad-Free • Zero History • Background Ready", {"sheet-caption2", "sheet-system-green"}));
+                 makeLabel(tr("Ad-Free • Zero History • Background Ready"), {"sheet-caption2", "sheet-system-green"}));
   gtk_box_append(GTK_BOX(header), headerTexts);
   gtk_box_append(GTK_BOX(stack), header);
 
@@ -44,12 +44,12 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   download_ = makePlainButton(look, "", [this] { pressDownload(); });
   gtk_box_append(GTK_BOX(stack), download_);
   errorLine_ = makeLabel("", {"sheet-caption", "install-error"}, {.xalign = 0.5f, .centreLines = true});
-  gtk_accessible_update_property(GTK_ACCESSIBLE(errorLine_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Error", -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(errorLine_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, tr("Error"), -1);
   gtk_box_append(GTK_BOX(stack), errorLine_);
 
   // Instructions card.
   GtkWidget* card = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card"});
-  gtk_box_append(GTK_BOX(card), makeLabel("How to Install App Icon Profile:", {"sheet-headline", "sheet-white"}));
+  gtk_box_append(GTK_BOX(card), makeLabel(tr("How to Install App Icon Profile:"), {"sheet-headline", "sheet-white"}));
   const char* numbers[] = {"1", "2", "3"};
   for (int i = 0; i < 3; ++i) {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
@@ -66,10 +66,10 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
 
   // Settings button.
   GtkWidget* settingsLook = withClasses(
-      makeSymbolTextRow("gearshape.fill", 16, "Open iPhone Settings (Profile Downloaded)",
+      makeSymbolTextRow("gearshape.fill", 16, tr("Open iPhone Settings (Profile Downloaded)"),
                         {"sheet-subheadline", "sheet-bold"}, 8),
       {"install-settings"});
-  settings_ = makePlainButton(settingsLook, "Open iPhone Settings (Profile Downloaded)",
+  settings_ = makePlainButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"),
                               [this] { shield_.openIOSSettings(); });
   gtk_box_append(GTK_BOX(stack), settings_);
 

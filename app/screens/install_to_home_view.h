@@ -21,7 +21,7 @@ class InstallToHomeSheet : public std::enable_shared_from_this<InstallToHomeShee
   InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver);
 
   GtkWidget* widget() const { return root_; }
-  SheetOptions options() const { return {.title = "Install App Icon"}; }
+  SheetOptions options() const { return {.title = tr("Install App Icon")}; }
   GtkWidget* downloadButton() const { return download_; }
   GtkWidget* settingsButton() const { return settings_; }
   HandOverState state() const { return handOver_.state(); }

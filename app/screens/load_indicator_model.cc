@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::screens {
 
 LoadIndicatorLook loadIndicatorLook(double progress) {
@@ -12,6 +14,6 @@ LoadIndicatorLook loadIndicatorLook(double progress) {
   return look;
 }
 
-std::string openingText(const std::string& platformName) { return "Opening " + platformName + "..."; }
+std::string openingText(const std::string& platformName) { return trFormat("Opening %s...", {platformName}); }
 
 }  // namespace tirn::screens

@@ -1,5 +1,6 @@
 #include "app/screens/privacy_notice_model.h"
 
+#include "app/runtime/localized.h"
 
 namespace tirn::screens {
 
@@ -28,7 +29,7 @@ const std::vector<PrivacyRow>& privacyRows() {
 }
 
 std::string cacheButtonText(bool cacheCleared) {
-  return cacheCleared ? "Temporary Cache Cleared (Logins Safe ✓)" : "Clear Temporary Cache (Keep Logins)";
+  return cacheCleared ? tr("Temporary Cache Cleared (Logins Safe ✓)") : tr("Clear Temporary Cache (Keep Logins)");
 }
 
 }  // namespace tirn::screens

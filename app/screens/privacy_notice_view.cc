@@ -19,7 +19,7 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
   gtk_widget_set_vexpand(bell, TRUE);
   gtk_box_append(GTK_BOX(badge), bell);
   gtk_box_append(GTK_BOX(stack), badge);
-  gtk_box_append(GTK_BOX(stack), makeLabel("TAVIX Notices & Shield", {"sheet-title3", "sheet-bold", "sheet-white"},
+  gtk_box_append(GTK_BOX(stack), makeLabel(tr("TAVIX Notices & Shield"), {"sheet-title3", "sheet-bold", "sheet-white"},
                                            {.xalign = 0.5f, .centreLines = true}));
 
   std::vector<NoticeCard> cards = noticeCards(notices);
@@ -83,9 +83,9 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
   gtk_box_append(GTK_BOX(stack), cache_);
 
   GtkWidget* ackLook = withClasses(
-      makeLabel("Got It • Continue Safely", {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f}),
+      makeLabel(tr("Got It • Continue Safely"), {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f}),
       {"sheet-primary"});
-  acknowledge_ = makePlainButton(ackLook, "Got It • Continue Safely", [this] {
+  acknowledge_ = makePlainButton(ackLook, tr("Got It • Continue Safely"), [this] {
     if (actions_.onAcknowledge) actions_.onAcknowledge();
   });
   gtk_box_append(GTK_BOX(stack), acknowledge_);

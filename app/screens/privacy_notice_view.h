@@ -26,7 +26,7 @@ class TavixPrivacyNoticeSheet {
   TavixPrivacyNoticeSheet(const std::vector<Notice>& notices, PrivacyNoticeActions actions);
 
   GtkWidget* widget() const { return root_; }
-  SheetOptions options() const { return {.title = "Privacy Notice"}; }
+  SheetOptions options() const { return {.title = tr("Privacy Notice")}; }
   GtkWidget* cacheButton() const { return cache_; }
   GtkWidget* acknowledgeButton() const { return acknowledge_; }
   // The link buttons, in notice order (notices without a link have none).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/runtime/brand_icon_painter.h"
+#include "app/runtime/localized.h"
 #include "app/screens/profile_photo_model.h"
 
 namespace tirn::screens {
@@ -31,7 +32,7 @@ TavixProfileAvatarView::TavixProfileAvatarView(int size) : size_(size) {
   gtk_widget_set_halign(area_.get(), GTK_ALIGN_CENTER);
   gtk_widget_set_valign(area_.get(), GTK_ALIGN_CENTER);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_.get()), draw, this, nullptr);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(area_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Profile photo", -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(area_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL, tr("Profile photo"), -1);
 }
 
 TavixProfileAvatarView::~TavixProfileAvatarView() {

@@ -4,6 +4,8 @@
 
 #include <adwaita.h>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::screens {
 
 ProfileGuideAlert::ProfileGuideAlert(GtkWindow* parent, ProfileHandOver& handOver)
@@ -24,10 +26,11 @@ void ProfileGuideAlert::follow() {
   bool wanted = handOver_.showProfileGuide().get();
   if (wanted && !dialog_) {
     dialog_ = adw_message_dialog_new(
-        parent_, "Install DNS Shield Profile",
-        "Tap 'Allow' in Safari, then open Settings → General → VPN & Device Management → Tirn Global Ad Shield "
-        "(DNS) → Install.");
-    adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog_), "settings", "Open Settings", "ok", "OK", nullptr);
+        parent_, tr("Install DNS Shield Profile"),
+        tr("Tap 'Allow' in Safari, then open Settings → General → VPN & Device Management → Tirn Global Ad Shield "
+           "(DNS) → Install."));
+    adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog_), "settings", tr("Open Settings"), "ok", tr("OK"),
+                                     nullptr);
     adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog_), "ok");
     adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog_), "ok");
     g_signal_connect(dialog_, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {

@@ -44,19 +44,19 @@ TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   if (content.otaAddress) {
     std::string address = *content.otaAddress;
-    ota_ = wideButton("arrow.down.circle.fill", "Update Now (Wireless OTA)", {"sheet-subheadline", "sheet-bold"},
+    ota_ = wideButton("arrow.down.circle.fill", tr("Update Now (Wireless OTA)"), {"sheet-subheadline", "sheet-bold"},
                       "update-ota", [openURL, address] { openURL(address); });
     gtk_box_append(GTK_BOX(buttons), ota_);
   }
   if (content.packageAddress) {
     std::string address = *content.packageAddress;
-    package_ = wideButton("square.and.arrow.down.fill", "Download Signed .ipa (AltStore / SideStore)",
+    package_ = wideButton("square.and.arrow.down.fill", tr("Download Signed .ipa (AltStore / SideStore)"),
                           {"sheet-caption", "sheet-bold"}, "update-package", [openURL, address] { openURL(address); });
     gtk_box_append(GTK_BOX(buttons), package_);
   }
   if (content.showLater) {
-    later_ = makePlainButton(makeLabel("Later", {"sheet-subheadline", "sheet-bold", "update-later"}, {.xalign = 0.5f}),
-                             "Later", std::move(onDismiss));
+    later_ = makePlainButton(makeLabel(tr("Later"), {"sheet-subheadline", "sheet-bold", "update-later"}, {.xalign = 0.5f}),
+                             tr("Later"), std::move(onDismiss));
     gtk_box_append(GTK_BOX(buttons), later_);
   }
   gtk_box_append(GTK_BOX(panel), buttons);
@@ -72,7 +72,7 @@ TavixMaintenanceView::TavixMaintenanceView(const Maintenance& maintenance, std::
                                            {.xalign = 0.5f, .centreLines = true}));
   gtk_box_append(GTK_BOX(panel), makeLabel(texts.message, {"sheet-subheadline", "sheet-gray"},
                                            {.xalign = 0.5f, .centreLines = true}));
-  check_ = wideButton("arrow.clockwise", "Check Status", {"sheet-subheadline", "sheet-bold"}, "maintenance-check",
+  check_ = wideButton("arrow.clockwise", tr("Check Status"), {"sheet-subheadline", "sheet-bold"}, "maintenance-check",
                       std::move(onRefresh));
   gtk_widget_set_margin_top(check_, 6);
   gtk_box_append(GTK_BOX(panel), check_);

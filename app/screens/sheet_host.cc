@@ -54,7 +54,7 @@ SheetHost::SheetHost() {
   gtk_revealer_set_child(GTK_REVEALER(revealer_), pane_);
 
   header_ = withClasses(gtk_center_box_new(), {"sheet-header"});
-  closeButton_ = withClasses(gtk_button_new_with_label("Close"), {"sheet-bar-button"});
+  closeButton_ = withClasses(gtk_button_new_with_label(tr("Close")), {"sheet-bar-button"});
   onClicked(closeButton_, [this] { close(); });
   headerTitle_ = makeLabel("", {"sheet-header-title"}, {.wrap = false, .xalign = 0.5f});
   gtk_label_set_ellipsize(GTK_LABEL(headerTitle_), PANGO_ELLIPSIZE_END);

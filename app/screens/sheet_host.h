@@ -15,6 +15,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app/runtime/localized.h"
 #include "platform/gobject_ptr.h"
 
 namespace tirn::screens {
@@ -24,7 +25,7 @@ struct SheetOptions {
   // The title as a large heading under the bar, instead of inline in it.
   bool largeTitle = false;
   // The leading bar button; it only closes the sheet.
-  std::string closeLabel = "Close";
+  std::string closeLabel = tr("Close");
   // An extra class on the header (the popup window sheet's own bar colour).
   std::string headerClass;
   // The trailing bar button, none when null. The sheet keeps it and sets

@@ -9,6 +9,8 @@
 
 #include <gtk/gtk.h>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::screens {
 
 // Loads the screens' style rules into the default display once.

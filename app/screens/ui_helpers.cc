@@ -1,12 +1,8 @@
 #include "app/screens/ui_helpers.h"
 
-#include <libintl.h>
-
 #include "app/screens/symbol_icons.h"
 
 namespace tirn::screens {
-
-const char* tr(const char* msgid) { return dgettext("tirn", msgid); }
 
 void addClasses(GtkWidget* widget, Classes classes) {
   for (const char* name : classes) gtk_widget_add_css_class(widget, name);

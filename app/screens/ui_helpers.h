@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::screens {
 
 using Classes = std::initializer_list<const char*>;
-
-// The translation of a visible text (message ids are the English texts).
-const char* tr(const char* msgid);
 
 void addClasses(GtkWidget* widget, Classes classes);
 void setAccessibleName(GtkWidget* widget, const std::string& name);

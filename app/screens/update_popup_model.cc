@@ -1,5 +1,6 @@
 #include "app/screens/update_popup_model.h"
 
+#include "app/runtime/localized.h"
 #include "platform/url.h"
 
 namespace tirn::screens {
@@ -12,10 +13,10 @@ std::optional<std::string> httpsAddress(std::string_view address) {
 
 UpdatePopupContent updatePopupContent(const AppUpdate& update, std::string_view serverURL) {
   UpdatePopupContent content;
-  content.title = "TAVIX Update v" + update.iosVersion;
+  content.title = trFormat("TAVIX Update v%s", {update.iosVersion});
   std::string build = std::to_string(update.iosBuild);
-  content.buildLine = update.forceUpdate ? "Required Update • Build " + build
-                                         : "New Version Available (Build " + build + ")";
+  content.buildLine = update.forceUpdate ? trFormat("Required Update • Build %lld", {build})
+                                         : trFormat("New Version Available (Build %lld)", {build});
   content.notes = update.releaseNotes.empty() ? "New features, faster streaming & ad-shield improvements ready."
                                               : update.releaseNotes;
   const std::string& ota = update.iosOtaUrl;

@@ -1,0 +1,162 @@
+// Screens in another language under Xvfb: with the catalog of the made-up
+// test language "xx" bound, the sheets show its fixed texts (titles, bar
+// buttons, section headers, placeholders, captions with a value put in)
+// and their accessible names follow, while texts that come from data
+// (catalog names and subtitles, the numbered steps) are shown as they are,
+// even where the catalog holds the very same words.
+#include <adwaita.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/account_sheet_model.h"
+#include "app/screens/add_platform_view.h"
+#include "app/screens/install_to_home_view.h"
+#include "app/screens/load_indicator_model.h"
+#include "app/screens/privacy_notice_model.h"
+#include "app/screens/sheet_host.h"
+#include "app/screens/sheet_widgets.h"
+#include "tests/app/home/screenshot_support.h"
+#include "tests/app/runtime/translated_texts_support.h"
+#include "tests/platform/main_loop_support.h"
+
+namespace tirn::screens {
+namespace {
+
+// Accessible names are read through GTK's test context.
+const bool kTestAccessibility = [] {
+  g_setenv("GTK_A11Y", "test", TRUE);
+  return true;
+}();
+
+std::string screenshotPath(const std::string& name) {
+  if (const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) return std::string(folder) + "/" + name;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+class NoHandOver final : public ProfileHandOver {
+ public:
+  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)>) override {}
+  void openIOSSettings() override {}
+  platform::Published<bool>& showProfileGuide() override { return guide_; }
+
+ private:
+  platform::Published<bool> guide_{false};
+};
+
+void collectTexts(GtkWidget* root, std::vector<std::string>& out) {
+  if (!gtk_widget_get_visible(root)) return;
+  if (GTK_IS_LABEL(root)) out.push_back(gtk_label_get_text(GTK_LABEL(root)));
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child))
+    collectTexts(child, out);
+}
+
+bool hasAccessibleName(GtkWidget* widget, const char* name) {
+  char* mismatch = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name);
+  bool same = mismatch == nullptr;
+  g_free(mismatch);
+  return same;
+}
+
+class LocalizedScreensTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { adw_init(); }
+  void SetUp() override {
+    installSheetStyles();
+    window_ = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window_, 390, 844);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), gtk_label_new(""));
+    gtk_window_set_child(window_, overlay);
+    host_ = std::make_unique<SheetHost>();
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), host_->widget());
+    gtk_window_present(window_);
+    ASSERT_TRUE(testing::runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window_)); }));
+  }
+  void TearDown() override {
+    host_.reset();
+    gtk_window_destroy(window_);
+    testing::drainMainContext();
+  }
+  // Shows `content` in the sheet pane and returns every text on screen.
+  std::vector<std::string> present(GtkWidget* content, SheetOptions options, const std::string& screenshot) {
+    host_->present(content, std::move(options), {});
+    EXPECT_TRUE(testing::runUntil([this] { return host_->isRevealed(); }, std::chrono::milliseconds(5000)));
+    testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath(screenshot));
+    std::vector<std::string> texts;
+    collectTexts(host_->widget(), texts);
+    return texts;
+  }
+
+  GtkWindow* window_ = nullptr;
+  std::unique_ptr<SheetHost> host_;
+};
+
+TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
+  testing::TranslatedTexts xx;
+  NoHandOver handOver;
+  runtime::TirnPlatform twitch{.id = "twitch", .name = "Twitch", .subtitle = "App Mode • Live streams",
+                               .urlString = "https://m.twitch.tv/", .systemIcon = "play.tv.fill",
+                               .accentHex = "purple"};
+  auto add = std::make_shared<AddPlatformSheet>(nullptr, nullptr);
+  auto install = std::make_shared<InstallToHomeSheet>(twitch, handOver);
+
+  struct Case {
+    const char* screenshot;
+    GtkWidget* content;
+    SheetOptions options;
+    std::vector<std::string> shown;   // translated fixed texts and verbatim data
+    std::vector<std::string> absent;  // the English keys, and data translated by mistake
+    std::vector<std::pair<GtkWidget*, const char*>> accessibleNames;
+  };
+  const Case cases[] = {
+      {"localized-add-platform.png", add->widget(), add->options(),
+       {"Appli dazu", "Lass", "Dazu", "Flott dazu", "Eigene Seite", "Name (z. B. Hotstar)",
+        // Catalog names and subtitles, though the catalog translates them.
+        "Twitch", "App Mode • Live streams", "Wikipedia"},
+       {"Add App", "Cancel", "Quick Add Popular Apps", "Custom App / Website", "Zwitsch",
+        "FALSCH: Untertitel übersetzt"},
+       {{add->addButton(), "Dazu"}, {host_->closeButton(), "Lass"}}},
+      {"localized-install-to-home.png", install->widget(), install->options(),
+       {"Symbol einbauen", "Zu", "Twitch einbauen", "Echtes Twitch-Logo", "Twitch-Symbol laden",
+        // The numbered steps are shown as they are, name and all.
+        "Tap 'Download Twitch App Icon' above and tap 'Allow' in Safari.", "1", "2", "3"},
+       {"Install App Icon", "Close", "Install Twitch", "Download Twitch App Icon", "Zwitsch"},
+       {{install->downloadButton(), "Twitch-Symbol laden"}, {host_->closeButton(), "Zu"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenshot);
+    std::vector<std::string> texts = present(c.content, c.options, c.screenshot);
+    for (const std::string& text : c.shown) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "not shown: " << text;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), text), texts.end()) << "shown: " << text;
+    }
+    for (const auto& [widget, name] : c.accessibleNames) EXPECT_TRUE(hasAccessibleName(widget, name)) << name;
+  }
+}
+
+TEST_F(LocalizedScreensTest, TextsChosenByStateAreLookedUpAndDataFallbacksAreNot) {
+  testing::TranslatedTexts xx;
+  // The account sheet: the row caption is a fixed text, the title (even its
+  // fixed fallback) is shown verbatim.
+  AccountSheetTexts account = accountSheetTexts({.profileName = "  ", .isGoogleSignedIn = true});
+  EXPECT_EQ(account.title, "Google Account Connected");
+  EXPECT_EQ(accountSheetTexts({}).signInLabel, "Mit Google rein");
+  // A notice link without a label of its own keeps the verbatim fallback.
+  std::vector<NoticeCard> cards = noticeCards({{.id = "n1", .title = "Twitch", .linkUrl = "https://a.example"}});
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].title, "Twitch");
+  EXPECT_EQ(cards[0].linkLabel, "Open Link →");
+  // The load indicator's caption, with the platform's name put in.
+  EXPECT_EQ(openingText("Twitch"), "Öffne Twitch …");
+}
+
+}  // namespace
+}  // namespace tirn::screens
