@@ -169,6 +169,47 @@ TEST_F(HomeScreenBlockingTest, AnOpenedPlatformIsProtectedStyledAndBridged) {
   EXPECT_EQ(count(view, "#__tirn_dynamic_css__"), 1);
 }
 
+TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsAndTheOrbMenuOverIt) {
+  server().holdRequests("/r/cats/");
+  open("reddit", "http://www.reddit.com/r/cats/");
+  home::AppWorkspaceView* app = workspaces().appWorkspace();
+  ASSERT_NE(app, nullptr);
+  // Over the page, under the orb: the load indicator, fed by the view.
+  GtkWidget* indicator = findByName(app->widget(), "tirn-load-indicator");
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_FALSE(gtk_widget_get_can_target(indicator));
+  ASSERT_TRUE(runUntil([&] { return model().webProgressState.progress.get() > 0.01; }));
+  GtkWidget* capsule = nullptr;
+  for (GtkWidget* box : findAllOfType(indicator, GTK_TYPE_BOX)) {
+    if (gtk_widget_has_css_class(box, "tirn-load-capsule")) capsule = box;
+  }
+  ASSERT_NE(capsule, nullptr);
+  EXPECT_TRUE(isShown(capsule));
+  std::vector<std::string> texts;
+  for (GtkWidget* label : findAllOfType(capsule, GTK_TYPE_LABEL)) texts.push_back(gtk_label_get_text(GTK_LABEL(label)));
+  EXPECT_EQ(texts, std::vector<std::string>{"Opening Reddit..."});
+  waitForFrames(GTK_WIDGET(screen().window()));
+  snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_app_mode_loading.png"));
+
+  server().release();
+  ASSERT_TRUE(runUntil([&] { return model().webProgressState.progress.get() == 1.0; }));
+  drainMainContext();
+  EXPECT_FALSE(isShown(capsule));
+
+  // The orb's menu over the page.
+  home::OrbControls& controls = app->controls();
+  press(controls.orb());
+  ASSERT_TRUE(model().showAppMenu());
+  EXPECT_TRUE(isShown(controls.panel()));
+  EXPECT_EQ(controls.rowButtons().size(), 5u);
+  pause(300);
+  waitForFrames(GTK_WIDGET(screen().window()));
+  snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_app_mode_orb_menu.png"));
+  press(controls.rowButtons().front());  // "Switch App / Home"
+  EXPECT_FALSE(model().selectedPlatform().has_value());
+  EXPECT_TRUE(isShown(findByName(screen().frame()->widget(), "tirn-home-hub")));
+}
+
 TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPlayer) {
   open("youtube", "http://m.youtube.com/watch?v=fixture01");
   home::MediaLayerView& layer = workspaces().mediaLayerView();
