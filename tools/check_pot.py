@@ -3,10 +3,9 @@
 
 Reads app/ on its own (without xgettext) and finds every text given to
 tr(), trFormat() and localizable() (app/runtime/localized.h), then:
-  1. a text handed over as anything but a plain string literal is refused
-     when the catalog tools would miss it: a constant ("kName") counts only
-     when it is defined with localizable("..."); raw and prefixed literals
-     are refused outright;
+  1. a text handed over as anything but a plain string literal is refused,
+     since the catalog tools would miss it, unless it is a constant defined
+     with localizable("..."); raw and prefixed literals are refused too;
   2. xgettext, run as tools/update-pot.sh runs it, finds every text found
      here (nothing slips past its keywords);
   3. the template in po/ is current: it holds exactly the texts xgettext
@@ -146,9 +145,12 @@ def scan_sources(root):
                             % (where, value))
         elif keyword == "localizable":
             problems.append("%s needs a string literal, not %s" % (where, value))
-        elif re.fullmatch(r"k[A-Z]\w*", value) and value not in constants:
-            problems.append("%s looks up the constant %s, which is not defined with localizable(\"...\")"
-                            % (where, value))
+        elif value not in constants:
+            # A text chosen at run time (a model's field, a variable) never
+            # reaches the catalog: look it up where it is chosen, or keep it
+            # in a constant made with localizable("...").
+            problems.append("%s looks up %s, which is not a literal nor a constant defined with "
+                            "localizable(\"...\")" % (where, value))
     return keys, problems
 
 

@@ -1,22 +1,24 @@
 #include "app/home/app_menu.h"
 
+#include "app/runtime/localized.h"
+
 namespace tirn::home {
 
 std::vector<AppMenuRow> appMenuRows(std::string_view platformId, bool isDesktopMode) {
   std::vector<AppMenuRow> rows;
   if (isMediaPlatformId(platformId)) {
-    rows.push_back({"Minimize Mini Player", "rectangle.inset.bottomright.filled", AppMenuAction::kMinimize});
-    rows.push_back({"Pop-Out PiP Window", "pip.enter", AppMenuAction::kPopOutPiP});
+    rows.push_back({tr("Minimize Mini Player"), "rectangle.inset.bottomright.filled", AppMenuAction::kMinimize});
+    rows.push_back({tr("Pop-Out PiP Window"), "pip.enter", AppMenuAction::kPopOutPiP});
   }
-  rows.push_back({"Switch App / Home", "house.fill", AppMenuAction::kSwitchHome});
-  rows.push_back({"Go Back", "chevron.backward", AppMenuAction::kGoBack});
-  rows.push_back({"Fast Reload", "arrow.clockwise", AppMenuAction::kFastReload});
+  rows.push_back({tr("Switch App / Home"), "house.fill", AppMenuAction::kSwitchHome});
+  rows.push_back({tr("Go Back"), "chevron.backward", AppMenuAction::kGoBack});
+  rows.push_back({tr("Fast Reload"), "arrow.clockwise", AppMenuAction::kFastReload});
   if (isDesktopMode) {
-    rows.push_back({"Mobile Layout", "iphone", AppMenuAction::kToggleDesktop});
+    rows.push_back({tr("Mobile Layout"), "iphone", AppMenuAction::kToggleDesktop});
   } else {
-    rows.push_back({"HD / Desktop Quality Mode", "desktopcomputer", AppMenuAction::kToggleDesktop});
+    rows.push_back({tr("HD / Desktop Quality Mode"), "desktopcomputer", AppMenuAction::kToggleDesktop});
   }
-  rows.push_back({"Google Sign-In / Sign-Up", "person.crop.circle.badge.checkmark", AppMenuAction::kAccount});
+  rows.push_back({tr("Google Sign-In / Sign-Up"), "person.crop.circle.badge.checkmark", AppMenuAction::kAccount});
   return rows;
 }
 

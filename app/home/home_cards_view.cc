@@ -149,15 +149,14 @@ void HomeCardsView::update() {
   gtk_image_set_from_icon_name(GTK_IMAGE(accountIcon_), symbolIconName(look.symbol).c_str());
   setClass(accountIcon_, "tirn-green", look.signedIn);
   setClass(accountIcon_, "tirn-cyan", !look.signedIn);
-  setLabelText(accountTitle_, tr(look.title.c_str()));
-  setLabelText(accountDetail_, look.signedIn && !model_.accounts().googleEmail().empty() ? look.detail
-                                                                                      : tr(look.detail.c_str()));
+  setLabelText(accountTitle_, look.title);
+  setLabelText(accountDetail_, look.detail);
   gtk_label_set_lines(GTK_LABEL(accountDetail_), look.detailSingleLine ? 1 : -1);
   gtk_label_set_ellipsize(GTK_LABEL(accountDetail_), look.detailSingleLine ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
   setClass(accountDetail_, "tirn-green", look.signedIn);
   setClass(accountDetail_, "tirn-gray", !look.signedIn);
-  setLabelText(accountButtonLabel_, tr(look.button.c_str()));
-  setAccessibleName(accountButton_, tr(look.button.c_str()));
+  setLabelText(accountButtonLabel_, look.button);
+  setAccessibleName(accountButton_, look.button);
   setClass(accountButton_, "green", look.signedIn);
   setClass(accountButton_, "purple", !look.signedIn);
 
@@ -174,10 +173,8 @@ void HomeCardsView::update() {
 
   setLabelText(updateHeadline_, updateCardHeadline(currentVersionLabel()));
   setLabelText(updateStatus_, model_.updates().statusText());
-  std::string check = tr(checkUpdateLabel(model_.updates().isChecking()).c_str());
-  setLabelText(checkLabel_, check);
-  std::string copy = tr(copyLinkLabel(model_.copiedShareLink()).c_str());
-  setLabelText(copyLabel_, copy);
+  setLabelText(checkLabel_, checkUpdateLabel(model_.updates().isChecking()));
+  setLabelText(copyLabel_, copyLinkLabel(model_.copiedShareLink()));
 }
 
 }  // namespace tirn::home

@@ -83,7 +83,7 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
 }
 
 void HomeHeaderView::update() {
-  setLabelText(blockedLabel_, std::to_string(model_.blockedCount()));
+  setLabelText(blockedLabel_, trFormat("%lld", {std::to_string(model_.blockedCount())}));
   gtk_widget_set_visible(bellDot_, model_.hasUnreadNotices());
   bool signedIn = model_.accounts().isGoogleSignedIn();
   setClass(statusDot_, "signed-in", signedIn);

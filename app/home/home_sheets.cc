@@ -154,7 +154,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       gtk_widget_set_hexpand(popupView_.get(), TRUE);
       screens::detachFromParent(popupView_.get());
       gtk_box_append(GTK_BOX(frame), popupView_.get());
-      host_.present(frame, {.title = "Sign In / Verify", .headerClass = "popup-sheet-header"}, closed);
+      host_.present(frame, {.title = tr("Sign In / Verify"), .headerClass = "popup-sheet-header"}, closed);
       break;
     }
   }

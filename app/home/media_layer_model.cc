@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/runtime/localized.h"
+
 namespace tirn::home {
 
 MediaLayerModel::MediaLayerModel(HomeModel& model, MediaPool& pool) : model_(model), pool_(pool) {
@@ -25,11 +27,11 @@ Frame MediaLayerModel::miniFrame(double layerWidth, double layerHeight) const {
 
 std::vector<MiniPlayerButton> MediaLayerModel::buttons() const {
   return {
-      paused_ ? MiniPlayerButton{"play.fill", "Play", false, MiniPlayerAction::kPlayPause}
-              : MiniPlayerButton{"pause.fill", "Pause", false, MiniPlayerAction::kPlayPause},
-      {"pip.enter", "Picture in Picture", false, MiniPlayerAction::kPictureInPicture},
-      {"arrow.up.left.and.arrow.down.right", "Expand", true, MiniPlayerAction::kExpand},
-      {"xmark", "Close", false, MiniPlayerAction::kClose},
+      paused_ ? MiniPlayerButton{"play.fill", tr("Play"), false, MiniPlayerAction::kPlayPause}
+              : MiniPlayerButton{"pause.fill", tr("Pause"), false, MiniPlayerAction::kPlayPause},
+      {"pip.enter", tr("Picture in Picture"), false, MiniPlayerAction::kPictureInPicture},
+      {"arrow.up.left.and.arrow.down.right", tr("Expand"), true, MiniPlayerAction::kExpand},
+      {"xmark", tr("Close"), false, MiniPlayerAction::kClose},
   };
 }
 

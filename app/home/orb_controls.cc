@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/home/workspace_style.h"
+#include "app/runtime/localized.h"
 
 namespace tirn::home {
 namespace {
@@ -52,7 +53,7 @@ OrbControls::OrbControls(HomeModel& model, OrbPlacement& placement, MediaPool& p
   gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_END);
   gtk_widget_set_hexpand(title, TRUE);
   gtk_box_append(GTK_BOX(header), title);
-  GtkWidget* close = iconButton(symbolImage("xmark", 12), "Close", "orb-menu-close");
+  GtkWidget* close = iconButton(symbolImage("xmark", 12), tr("Close"), "orb-menu-close");
   g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](OrbControls* self) { self->model_.setShowAppMenu(false); }),
                            this);
   gtk_box_append(GTK_BOX(header), close);
@@ -62,7 +63,7 @@ OrbControls::OrbControls(HomeModel& model, OrbPlacement& placement, MediaPool& p
   rebuildRows();
 
   // Orb: a button that toggles the menu.
-  GtkWidget* orb = iconButton(tavixOrbNew(static_cast<int>(kOrbSize)), "TAVIX menu", "orb-button");
+  GtkWidget* orb = iconButton(tavixOrbNew(static_cast<int>(kOrbSize)), tr("TAVIX menu"), "orb-button");
   orb_ = platform::GObjectPtr<GtkWidget>::retain(orb);
   g_signal_connect_swapped(orb, "clicked",
                            G_CALLBACK(+[](OrbControls* self) { self->model_.setShowAppMenu(!self->model_.showAppMenu()); }),

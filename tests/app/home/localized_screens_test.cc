@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/home/home_hub_view.h"
+#include "app/home/home_theme.h"
+#include "app/home/user_defaults_home_settings.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/add_platform_view.h"
 #include "app/screens/install_to_home_view.h"
@@ -21,9 +24,11 @@
 #include "app/screens/privacy_notice_model.h"
 #include "app/screens/sheet_host.h"
 #include "app/screens/sheet_widgets.h"
+#include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/translated_texts_support.h"
 #include "tests/platform/main_loop_support.h"
+#include "tests/platform/profile_support.h"
 
 namespace tirn::screens {
 namespace {
@@ -38,6 +43,11 @@ std::string screenshotPath(const std::string& name) {
   if (const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) return std::string(folder) + "/" + name;
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
+
+class NoImages final : public RemoteImageLoader {
+ public:
+  void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
+};
 
 class NoHandOver final : public ProfileHandOver {
  public:
@@ -140,6 +150,48 @@ TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
     }
     for (const auto& [widget, name] : c.accessibleNames) EXPECT_TRUE(hasAccessibleName(widget, name)) << name;
   }
+}
+
+TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesAsTheyAre) {
+  testing::TranslatedTexts xx;
+  testing::TemporaryProfile profile;
+  platform::UserDefaults defaults(profile.defaultsPath());
+  runtime::PlatformStore store(defaults);
+  home::UserDefaultsHomeSettings settings(defaults);
+  settings.setPrivacyNoticeSeen(true);
+  runtime::AppDeepLinkRouter router;
+  testing::FakeConfiguration configuration;
+  testing::FakeUpdates updates;
+  testing::FakeDnsShield dns;
+  testing::FakeAccounts accounts;
+  testing::FakePool pool;
+  testing::FakeOpener opener;
+  testing::FakeClipboard clipboard;
+  testing::FakeScheduler scheduler;
+  NoImages images;
+  home::HomeModel model(home::HomeServices{store, router, configuration, updates, dns, accounts, pool, opener,
+                                           clipboard, scheduler, settings});
+  home::installHomeTheme();
+  home::HomeHubView* hub = home::HomeHubView::create(model, scheduler, images, nullptr);
+  GtkWidget* overlay = gtk_window_get_child(window_);
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), hub->widget());
+  testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath("localized-hub.png"));
+
+  std::vector<std::string> texts;
+  collectTexts(hub->widget(), texts);
+  auto shown = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  // Section title and row buttons from the catalog; the placeholder too.
+  EXPECT_TRUE(shown("🔥 Beliebt"));
+  EXPECT_FALSE(shown("\U0001F525 Popular Apps"));
+  EXPECT_TRUE(shown("Auf"));
+  EXPECT_FALSE(shown("Open"));
+  GtkWidget* field = testing::findByName(hub->widget(), "tirn-search-field");
+  ASSERT_NE(field, nullptr);
+  EXPECT_STREQ(gtk_text_get_placeholder_text(GTK_TEXT(field)), "Suche …");
+  EXPECT_TRUE(hasAccessibleName(field, "Suche …"));
+  // Entry names, although the catalog holds them.
+  EXPECT_TRUE(shown("YouTube"));
+  EXPECT_FALSE(shown("FALSCH: Name übersetzt"));
 }
 
 TEST_F(LocalizedScreensTest, TextsChosenByStateAreLookedUpAndDataFallbacksAreNot) {
