@@ -30,12 +30,12 @@ int TirnApp::run(int argc, char** argv) {
   // The program name is the X11 window class, which the desktop entry's
   // StartupWMClass names (Wayland uses the application id itself).
   g_set_prgname(options_.applicationId.c_str());
-  // Before any text is looked up; GTK sets the locale from the environment.
-  i18n::bindTextDomain(options_.localeDir);
   return application_.run(argc, argv);
 }
 
 void TirnApp::startUp(GtkApplication* application) {
+  // Before any text is looked up (GTK has set the locale by now).
+  i18n::bindTextDomain(options_.localeDir);
   services_ = std::make_unique<Services>(application, router_, options_);
   Services& services = *services_;
   // The window first: a link handed over with the start is opened when the

@@ -11,6 +11,7 @@
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 #include "tests/platform/test_server_support.h"
+#include "tests/app/runtime/translated_texts_support.h"
 
 namespace tirn {
 namespace {
@@ -198,6 +199,36 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   EXPECT_STREQ(gtk_window_get_title(app.services()->home->window()), "Tirn \u2014 Local");
   EXPECT_EQ(app.router().pendingPlatformId.get(), std::nullopt);
   gtk_window_destroy(app.services()->home->window());
+  testing::drainMainContext();
+}
+
+// Whether some visible label under `root` reads `text`.
+bool showsText(GtkWidget* root, const std::string& text) {
+  if (!gtk_widget_get_visible(root)) return false;
+  if (GTK_IS_LABEL(root) && text == gtk_label_get_text(GTK_LABEL(root))) return true;
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child)) {
+    if (showsText(child, text)) return true;
+  }
+  return false;
+}
+
+TEST_F(TirnAppTest, TheScreensReadTheirTextsFromTheLocaleFolderItIsGiven) {
+  // GTK takes the locale from the environment when it starts, once.
+  gtk_init();
+  testing::TranslatedTexts xx;
+  i18n::bindTextDomain(profile_.root() + "/no-catalogs");
+  TirnAppOptions appOptions = options("Texts");
+  appOptions.localeDir = TIRN_TEST_LOCALE_DIR;
+  TirnApp app(std::move(appOptions));
+  ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
+  EXPECT_EQ(i18n::boundLocaleDir(), TIRN_TEST_LOCALE_DIR);
+  g_application_activate(app.application());
+  ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
+  GtkWidget* window = GTK_WIDGET(app.services()->home->window());
+  EXPECT_TRUE(showsText(window, "\U0001F525 Beliebt"));
+  EXPECT_FALSE(showsText(window, "\U0001F525 Popular Apps"));
+  EXPECT_TRUE(showsText(window, "YouTube"));
+  gtk_window_destroy(GTK_WINDOW(window));
   testing::drainMainContext();
 }
 
