@@ -202,12 +202,35 @@ TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsA
   ASSERT_TRUE(model().showAppMenu());
   EXPECT_TRUE(isShown(controls.panel()));
   EXPECT_EQ(controls.rowButtons().size(), 5u);
-  pause(300);
+  ASSERT_TRUE(waitForScript(app->webView(), "document.readyState == 'complete'"));
+  pause(1000);  // the page's first paint
   waitForFrames(GTK_WIDGET(screen().window()));
   snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_app_mode_orb_menu.png"));
   press(controls.rowButtons().front());  // "Switch App / Home"
   EXPECT_FALSE(model().selectedPlatform().has_value());
   EXPECT_TRUE(isShown(findByName(screen().frame()->widget(), "tirn-home-hub")));
+}
+
+TEST_F(HomeScreenBlockingTest, TheProgressFollowsThePagesOwnEstimate) {
+  // The page has arrived, one of its pictures has not: the view's own
+  // estimate lies between the start's floor and the end.
+  server().addPage("/slow/", "<!doctype html><title>slow</title><body>text<img src='http://pictures.example/late.gif'>",
+                   "text/html; charset=utf-8", "www.reddit.com");
+  server().addPage("/late.gif", "GIF89a", "image/gif", "pictures.example");
+  server().holdRequests("/late.gif");
+  std::vector<double> seen;
+  screen();
+  platform::Subscription follow =
+      model().webProgressState.progress.observe([&](const double& progress) { seen.push_back(progress); });
+  open("reddit", "http://www.reddit.com/slow/");
+  EXPECT_TRUE(runUntil([&] {
+    const double now = model().webProgressState.progress.get();
+    return now > 0.2 && now < 1.0;
+  })) << "last " << model().webProgressState.progress.get();
+  server().release();
+  ASSERT_TRUE(runUntil([&] { return model().webProgressState.progress.get() == 1.0; }));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 1.0);
 }
 
 TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPlayer) {
