@@ -51,7 +51,8 @@ void TirnApp::startUp(GtkApplication* application) {
                                             .security = &services.security,
                                             .updates = &services.updates,
                                             .dnsShield = &services.dnsShieldAdapters,
-                                            .profileHandOver = &services.dnsShieldAdapters});
+                                            .profileHandOver = &services.dnsShieldAdapters,
+                                            .accounts = &services.homeAccounts});
   services.startup = std::make_unique<runtime::AppStartup>(runtime::StartupSteps{
       .acceptAllCookies = [&services] { services.http.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll); },
       .configureBackgroundAudio =

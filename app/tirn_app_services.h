@@ -13,6 +13,7 @@
 #include "app/runtime/ad_block_web_view.h"
 #include "app/runtime/app_lifecycle_observers.h"
 #include "app/runtime/app_startup.h"
+#include "app/home/account_session_accounts.h"
 #include "app/home/app_build_info.h"
 #include "app/home/home_screen.h"
 #include "app/runtime/cosmetic_style_cache.h"
@@ -87,6 +88,8 @@ struct TirnApp::Services {
   runtime::AdBlockRuleCache ruleCache{contentFilters, [this] { return coreBridge.contentBlockingJSON(); }};
   runtime::CosmeticStyleCache styleCache;
   runtime::AccountSessionManager accounts{webSession, userDefaults};
+  // The home screen, its cards and sheets see the account state through it.
+  home::AccountSessionAccounts homeAccounts{accounts};
   runtime::AdBlockWebViewContext blockingViews = blockingViewContext();
   // The signed administration configuration, checked by the bridge.
   services::TavixSecurityManager security{

@@ -24,6 +24,7 @@ packages=(
   python3 libxml2-utils
   # display tests: X server, private D-Bus bus, EGL, media playback
   xvfb xauth dbus dbus-x11 at-spi2-core libgl1-mesa-dri
+  xdotool  # real key presses in the display tests (XTEST)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   gstreamer1.0-gl
   gstreamer1.0-tools  # tools/make-media-fixtures.sh

@@ -66,8 +66,10 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
 
   // Profile avatar with its status dot.
   GtkWidget* avatarStack = gtk_overlay_new();
+  gtk_widget_set_name(avatar_.widget(), "tirn-avatar-image");
   gtk_overlay_set_child(GTK_OVERLAY(avatarStack), avatar_.widget());
   statusDot_ = makeBox(GTK_ORIENTATION_HORIZONTAL, 0, {"tirn-status-dot"});
+  gtk_widget_set_name(statusDot_, "tirn-avatar-status");
   gtk_widget_set_halign(statusDot_, GTK_ALIGN_END);
   gtk_widget_set_valign(statusDot_, GTK_ALIGN_END);
   gtk_widget_set_can_target(statusDot_, FALSE);

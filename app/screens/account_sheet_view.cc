@@ -101,6 +101,16 @@ TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountStatus& accounts, Profil
   for (GtkWidget* button : {signIn_, signUp_, switch_}) gtk_box_append(GTK_BOX(actionsBox), button);
   gtk_box_append(GTK_BOX(stack), actionsBox);
 
+  // Names for the theme and for finding the sheet's parts in a window.
+  gtk_widget_set_name(photoButton_, "account-sheet-photo");
+  gtk_widget_set_name(removeButton_, "account-sheet-remove");
+  gtk_widget_set_name(nameEntry_, "account-sheet-name");
+  gtk_widget_set_name(title_, "account-sheet-title");
+  gtk_widget_set_name(status_, "account-sheet-status");
+  gtk_widget_set_name(signIn_, "account-sheet-sign-in");
+  gtk_widget_set_name(signInLabel_, "account-sheet-sign-in-label");
+  gtk_widget_set_name(signUp_, "account-sheet-sign-up");
+  gtk_widget_set_name(switch_, "account-sheet-switch");
   root_ = makeSheetScroll(stack);
   accountsChanged_ = accounts_.observe([this] { render(); });
   profileChanged_ = profile_.observe([this] { render(); });

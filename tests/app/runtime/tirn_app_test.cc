@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/tirn_app_services.h"
+#include "platform/cookie_store.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 #include "tests/platform/test_server_support.h"
@@ -257,6 +258,28 @@ TEST_F(TirnAppTest, RunsUnderTheDesktopEntrysName) {
   char* argv[] = {arg0, nullptr};
   EXPECT_EQ(app.run(1, argv), 0);
   EXPECT_EQ(std::string(g_get_prgname()), id);
+}
+
+TEST_F(TirnAppTest, TheHomeScreenSeesTheSessionInTheWebViewsCookieStore) {
+  TirnApp app(options("Accounts"));
+  ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
+  g_application_activate(app.application());
+  ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
+  TirnApp::Services& services = *app.services();
+  home::AccountService& accounts = services.home->model().accounts();
+  EXPECT_FALSE(accounts.isGoogleSignedIn());
+
+  bool added = false;
+  platform::addCookie(services.webSession.cookieManager(), {".youtube.com", "SAPISID", "abc"}, [&] { added = true; });
+  ASSERT_TRUE(testing::runUntil([&] { return added; }));
+  int told = 0;
+  platform::Subscription counting = accounts.observe([&] { ++told; });
+  accounts.refreshSessionState();
+  ASSERT_TRUE(testing::runUntil([&] { return accounts.isGoogleSignedIn(); }));
+  EXPECT_TRUE(services.accounts.isGoogleSignedIn.get());
+  EXPECT_EQ(told, 1);
+  gtk_window_destroy(services.home->window());
+  testing::drainMainContext();
 }
 
 }  // namespace
