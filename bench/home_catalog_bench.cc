@@ -10,8 +10,8 @@
 
 namespace {
 
-using tirn::home::HomeConfig;
-using tirn::home::HomeShortcut;
+using tirn::services::SignedConfigData;
+using tirn::services::AdminShortcutPayload;
 using tirn::runtime::TirnPlatform;
 
 std::vector<TirnPlatform> storedCatalog(int userSites) {
@@ -29,17 +29,17 @@ std::vector<TirnPlatform> storedCatalog(int userSites) {
   return stored;
 }
 
-HomeConfig configWithShortcuts(int count) {
-  HomeConfig config;
+SignedConfigData configWithShortcuts(int count) {
+  SignedConfigData config;
   config.deletedBuiltins = {"facebook"};
   for (int i = 0; i < count; ++i) {
-    config.adminShortcuts.push_back(HomeShortcut{.id = "server_" + std::to_string(i),
+    config.adminShortcuts.push_back(AdminShortcutPayload{.id = "server_" + std::to_string(i),
                                                  .name = "Server Tool " + std::to_string(i),
                                                  .subtitle = "From the server",
                                                  .url = "https://tool" + std::to_string(i) + ".example/",
                                                  .category = "Tools"});
   }
-  config.adminShortcuts.push_back(HomeShortcut{.id = "reddit", .name = "Reddit (server)"});
+  config.adminShortcuts.push_back(AdminShortcutPayload{.id = "reddit", .name = "Reddit (server)"});
   return config;
 }
 
@@ -47,7 +47,7 @@ HomeConfig configWithShortcuts(int count) {
 // the text typed so far.
 void BM_FilterPerKeystroke(benchmark::State& state) {
   const auto stored = storedCatalog(static_cast<int>(state.range(0)));
-  const HomeConfig config = configWithShortcuts(static_cast<int>(state.range(1)));
+  const SignedConfigData config = configWithShortcuts(static_cast<int>(state.range(1)));
   const std::string typed = "youtube music";
   std::size_t keystroke = 0;
   for (auto _ : state) {

@@ -2,7 +2,7 @@
 
 #include "app/home/app_build_info.h"
 #include "app/home/home_cards.h"
-#include "app/screens/symbol_icons.h"
+#include "app/runtime/system_symbols.h"
 #include "app/screens/ui_helpers.h"
 
 namespace tirn::home {
@@ -146,7 +146,7 @@ GtkWidget* HomeCardsView::updateCard() {
 
 void HomeCardsView::update() {
   AccountCardLook look = accountCardLook(model_.accounts().isGoogleSignedIn(), model_.accounts().googleEmail());
-  gtk_image_set_from_icon_name(GTK_IMAGE(accountIcon_), symbolIconName(look.symbol).c_str());
+  gtk_image_set_from_icon_name(GTK_IMAGE(accountIcon_), runtime::iconNameForSymbol(look.symbol).c_str());
   setClass(accountIcon_, "tirn-green", look.signedIn);
   setClass(accountIcon_, "tirn-cyan", !look.signedIn);
   setLabelText(accountTitle_, look.title);

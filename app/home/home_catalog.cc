@@ -13,7 +13,7 @@ const std::vector<std::string>& homeCategories() {
   return categories;
 }
 
-TirnPlatform shortcutEntry(const HomeShortcut& shortcut) {
+TirnPlatform shortcutEntry(const services::AdminShortcutPayload& shortcut) {
   TirnPlatform entry;
   entry.id = shortcut.id;
   entry.name = shortcut.name;
@@ -28,11 +28,11 @@ TirnPlatform shortcutEntry(const HomeShortcut& shortcut) {
   return entry;
 }
 
-std::vector<TirnPlatform> mergePlatforms(const std::vector<TirnPlatform>& stored, const HomeConfig& config) {
+std::vector<TirnPlatform> mergePlatforms(const std::vector<TirnPlatform>& stored, const services::SignedConfigData& config) {
   // The first shortcut of an id wins; later duplicates are dropped.
   std::map<std::string, TirnPlatform> byId;
   std::vector<const std::string*> shortcutOrder;
-  for (const HomeShortcut& shortcut : config.adminShortcuts) {
+  for (const services::AdminShortcutPayload& shortcut : config.adminShortcuts) {
     auto [it, inserted] = byId.emplace(shortcut.id, shortcutEntry(shortcut));
     if (inserted) shortcutOrder.push_back(&it->first);
   }
@@ -68,10 +68,10 @@ std::vector<TirnPlatform> filterPlatforms(const std::vector<TirnPlatform>& merge
   return result;
 }
 
-std::int64_t latestNoticeAt(const std::vector<HomeNotice>& notices) {
+std::int64_t latestNoticeAt(const std::vector<services::AdminNotice>& notices) {
   if (notices.empty()) return 0;
   std::int64_t latest = notices.front().createdAt;
-  for (const HomeNotice& notice : notices) latest = std::max(latest, notice.createdAt);
+  for (const services::AdminNotice& notice : notices) latest = std::max(latest, notice.createdAt);
   return latest;
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/home/home_config.h"
+#include "app/services/signed_config.h"
 #include "app/runtime/tirn_platform.h"
 
 namespace tirn::home {
@@ -21,13 +21,13 @@ inline constexpr const char kAllCategory[] = "All";
 
 // A server shortcut as a catalog entry: "app.fill", purple, built in, a
 // server entry, its icon address and category kept even when empty.
-TirnPlatform shortcutEntry(const HomeShortcut& shortcut);
+TirnPlatform shortcutEntry(const services::AdminShortcutPayload& shortcut);
 
 // Stored entries minus the built-ins the configuration deletes (exact ids;
 // a user's site is never dropped), each entry a shortcut names replaced by
 // it in place, then the other shortcuts in their order. When two shortcuts
 // share an id the first one counts and the later ones are dropped.
-std::vector<TirnPlatform> mergePlatforms(const std::vector<TirnPlatform>& stored, const HomeConfig& config);
+std::vector<TirnPlatform> mergePlatforms(const std::vector<TirnPlatform>& stored, const services::SignedConfigData& config);
 
 // The entries of `merged` in the category (every one for "All") whose
 // lowercased name or subtitle holds the trimmed, lowercased query.
@@ -35,7 +35,7 @@ std::vector<TirnPlatform> filterPlatforms(const std::vector<TirnPlatform>& merge
                                           std::string_view quickInput);
 
 // The newest notice time; 0 without notices (negative times are kept).
-std::int64_t latestNoticeAt(const std::vector<HomeNotice>& notices);
+std::int64_t latestNoticeAt(const std::vector<services::AdminNotice>& notices);
 
 // The bell's dot: the privacy notice was never acknowledged, or a newer
 // notice than the last one seen exists.

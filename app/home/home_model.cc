@@ -452,11 +452,6 @@ void HomeModel::setShowAppMenu(bool shown) {
   showAppMenu_ = shown;
 }
 
-void HomeModel::dismissUpdate(std::int64_t build) {
-  Change change(*this);
-  dismissedUpdateBuild_ = build;
-}
-
 // --- Workspaces ---
 
 void HomeModel::minimizeToMiniPlayer(const TirnPlatform& platformIn) {

@@ -82,7 +82,6 @@ class HomeModel {
   bool browserShowingStartPage() const { return browserShowingStartPage_; }
   const std::string& browserSearchDraft() const { return browserSearchDraft_; }
   const std::optional<TirnPlatform>& minimizedMediaPlatform() const { return minimizedMediaPlatform_; }
-  std::int64_t dismissedUpdateBuild() const { return dismissedUpdateBuild_; }
   // Load progress of the visible web view (0 to 1), which that view feeds
   // and the load bars and the load indicator show.
   runtime::WebProgressState webProgressState;
@@ -98,7 +97,7 @@ class HomeModel {
   std::optional<TirnPlatform> mediaLayerPlatform() const;
   bool mediaLayerIsFullScreen() const;
   const std::vector<std::string>& categories() const { return homeCategories(); }
-  const HomeConfig& config() const { return configuration_.config(); }
+  const services::SignedConfigData& config() const { return configuration_.config(); }
   const std::vector<TirnPlatform>& storedPlatforms() const { return store_.platforms.get(); }
   ConfigurationService& configuration() const { return configuration_; }
   UpdateService& updates() const { return updates_; }
@@ -153,7 +152,6 @@ class HomeModel {
   void acknowledgePrivacyNotice();
   void setProfileName(const std::string& name);
   void setShowAppMenu(bool shown);
-  void dismissUpdate(std::int64_t build);
 
   // --- Workspaces (app mode, media layer, private browser) ---
   // Shrinks `platform` into the mini player and shows the hub.
@@ -216,7 +214,6 @@ class HomeModel {
   bool browserShowingStartPage_ = false;
   std::string browserSearchDraft_;
   std::optional<TirnPlatform> minimizedMediaPlatform_;
-  std::int64_t dismissedUpdateBuild_ = 0;
   // Desktop mode each platform was last left in (absent: its default).
   std::map<std::string, bool> desktopModeById_;
 

@@ -63,14 +63,14 @@ class DisplayClipboard final : public Clipboard {
 class DefaultConfiguration final : public ConfigurationService {
  public:
   DefaultConfiguration();
-  const HomeConfig& config() const override { return config_; }
+  const services::SignedConfigData& config() const override { return config_; }
   std::int64_t lastSeenNoticeAt() const override { return lastSeen_; }
   void markNoticesSeen(std::int64_t createdAt) override;
   void fetchSignedAdminConfig(std::function<void()> done) override;
   [[nodiscard]] Subscription observe(std::function<void()> changed) override;
 
  private:
-  HomeConfig config_;
+  services::SignedConfigData config_;
   std::int64_t lastSeen_ = 0;
   platform::Published<int> revision_{0};
 };

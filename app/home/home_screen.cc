@@ -18,7 +18,7 @@ class ServerRecordsOf final : public screens::ConfigurationService {
   explicit ServerRecordsOf(home::ConfigurationService& configuration) : configuration_(configuration) {}
   screens::ServerRecords records() const override {
     screens::ServerRecords records = serverRecordsOf(services::TavixSecurityManager::defaultLocalConfig());
-    records.notices = noticesOf(configuration_.config());
+    records.notices = configuration_.config().notices;
     return records;
   }
   Subscription observe(std::function<void()> changed) override { return configuration_.observe(std::move(changed)); }

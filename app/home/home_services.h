@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/home/home_config.h"
+#include "app/services/signed_config.h"
 #include "app/screens/scheduler.h"
 #include "platform/published.h"
 
@@ -24,7 +24,7 @@ using platform::Subscription;
 class ConfigurationService {
  public:
   virtual ~ConfigurationService() = default;
-  virtual const HomeConfig& config() const = 0;
+  virtual const services::SignedConfigData& config() const = 0;
   virtual std::int64_t lastSeenNoticeAt() const = 0;
   // Raises the stored value to `createdAt` when that is larger.
   virtual void markNoticesSeen(std::int64_t createdAt) = 0;

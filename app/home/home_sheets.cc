@@ -2,18 +2,11 @@
 
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/sheet_widgets.h"
+#include "platform/web_view.h"
 
 namespace tirn::home {
 
 using screens::SheetKind;
-
-std::vector<screens::Notice> noticesOf(const HomeConfig& config) {
-  std::vector<screens::Notice> notices;
-  notices.reserve(config.notices.size());
-  for (const HomeNotice& notice : config.notices)
-    notices.push_back({notice.id, notice.title, notice.message, notice.linkUrl, notice.linkLabel, notice.createdAt});
-  return notices;
-}
 
 HomeSheets::HomeSheets(GtkWindow* window, HomeSheetsServices services)
     : services_(services),
@@ -120,7 +113,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
     }
     case SheetKind::kPrivacyNotice: {
       auto sheet = std::make_shared<screens::TavixPrivacyNoticeSheet>(
-          noticesOf(services_.model.config()),
+          services_.model.config().notices,
           screens::PrivacyNoticeActions{
               .onOpenLink =
                   [this](const std::string& link) {
@@ -152,7 +145,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       gtk_widget_add_css_class(frame, "sheet-pane");
       gtk_widget_set_vexpand(popupView_.get(), TRUE);
       gtk_widget_set_hexpand(popupView_.get(), TRUE);
-      screens::detachFromParent(popupView_.get());
+      platform::detachFromParent(popupView_.get());
       gtk_box_append(GTK_BOX(frame), popupView_.get());
       host_.present(frame, {.title = tr("Sign In / Verify"), .headerClass = "popup-sheet-header"}, closed);
       break;

@@ -109,7 +109,4 @@ class HomeProfileNames final : public screens::ProfileNameStore {
   HomeModel& model_;
 };
 
-// The configuration's notices as the privacy sheet shows them.
-std::vector<screens::Notice> noticesOf(const HomeConfig& config);
-
 }  // namespace tirn::home

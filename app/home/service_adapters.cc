@@ -4,23 +4,6 @@
 
 namespace tirn::home {
 
-HomeConfig homeConfigOf(const services::SignedConfigData& config) {
-  HomeConfig home;
-  for (const auto& p : config.posters) {
-    home.posters.push_back({p.id, p.title, p.subtitle, p.imageUrl, p.showButton, p.buttonText, p.buttonSize,
-                            p.buttonPlace, p.buttonLink, p.sortOrder});
-  }
-  for (const auto& s : config.adminShortcuts) {
-    home.adminShortcuts.push_back({s.id, s.name, s.subtitle, s.url, s.iconUrl, s.category, s.accentHex, s.sortOrder});
-  }
-  home.deletedBuiltins = config.deletedBuiltins;
-  for (const auto& n : config.notices) {
-    home.notices.push_back({n.id, n.title, n.message, n.linkUrl, n.linkLabel, n.createdAt});
-  }
-  home.activeServerUrl = config.activeServerUrl;
-  return home;
-}
-
 namespace {
 // One subscription that stops both of two.
 Subscription both(Subscription a, Subscription b) {
@@ -34,13 +17,9 @@ Subscription both(Subscription a, Subscription b) {
 }  // namespace
 
 SecurityManagerConfiguration::SecurityManagerConfiguration(services::TavixSecurityManager& security)
-    : security_(security), config_(homeConfigOf(security.signedConfig.get())) {
-  // The home screen's copy is made once per publication, before observers
-  // are told.
-  configSubscription_ = security_.signedConfig.observe([this](const services::SignedConfigData& config) {
-    config_ = homeConfigOf(config);
-    revision_.set(revision_.get() + 1);
-  });
+    : security_(security) {
+  configSubscription_ =
+      security_.signedConfig.observe([this](const services::SignedConfigData&) { revision_.set(revision_.get() + 1); });
   seenSubscription_ = security_.lastSeenNoticeAt.observe([this](std::int64_t) { revision_.set(revision_.get() + 1); });
 }
 

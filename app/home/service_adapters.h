@@ -9,15 +9,12 @@
 
 namespace tirn::home {
 
-// The configuration's records as the home screen reads them.
-HomeConfig homeConfigOf(const services::SignedConfigData& config);
-
 class SecurityManagerConfiguration final : public ConfigurationService {
  public:
   // `security` must outlive this.
   explicit SecurityManagerConfiguration(services::TavixSecurityManager& security);
 
-  const HomeConfig& config() const override { return config_; }
+  const services::SignedConfigData& config() const override { return security_.signedConfig.get(); }
   std::int64_t lastSeenNoticeAt() const override { return security_.lastSeenNoticeAt.get(); }
   void markNoticesSeen(std::int64_t createdAt) override { security_.markNoticesSeen(createdAt); }
   void fetchSignedAdminConfig(std::function<void()> done) override;
@@ -26,7 +23,6 @@ class SecurityManagerConfiguration final : public ConfigurationService {
 
  private:
   services::TavixSecurityManager& security_;
-  HomeConfig config_;
   platform::Published<int> revision_{0};
   Subscription configSubscription_;
   Subscription seenSubscription_;

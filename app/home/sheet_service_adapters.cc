@@ -3,15 +3,8 @@
 namespace tirn::home {
 
 screens::ServerRecords serverRecordsOf(const services::SignedConfigData& config) {
-  screens::ServerRecords records;
-  for (const services::AdminNotice& notice : config.notices)
-    records.notices.push_back(
-        {notice.id, notice.title, notice.message, notice.linkUrl, notice.linkLabel, notice.createdAt});
-  records.maintenance = {config.maintenance.enabled, config.maintenance.title, config.maintenance.message};
-  const services::AdminAppUpdate& update = config.appUpdate;
-  records.appUpdate = {update.iosBuild,  update.iosVersion,   update.iosIpaUrl, update.iosOtaUrl,
-                       update.forceUpdate, update.releaseNotes};
-  return records;
+  return screens::ServerRecords{
+      .notices = config.notices, .maintenance = config.maintenance, .appUpdate = config.appUpdate};
 }
 
 screens::ServerRecords SecurityManagerRecords::records() const {

@@ -1,5 +1,5 @@
 // AppDeepLinkRouter: turns links of Tirn's own scheme into a pending
-// platform id for the launcher to open. "tirn://open/<id>" and
+// platform id for the home screen to open. "tirn://open/<id>" and
 // "tirn://<id>" are understood (scheme and "open" in any letter case; the id
 // keeps its own). Every other URL is ignored. Main thread only.
 #pragma once
@@ -23,7 +23,7 @@ class AppDeepLinkRouter {
   AppDeepLinkRouter& operator=(const AppDeepLinkRouter&) = delete;
 
   // The id waiting to be opened; a later link replaces an earlier one. The
-  // launcher sets it back to none when it takes it.
+  // home screen sets it back to none when it takes it.
   platform::Published<std::optional<std::string>> pendingPlatformId;
 
   // Sets pendingPlatformId for a link of the "tirn" scheme. Malformed text,

@@ -1,4 +1,4 @@
-// PlatformStore: the launcher's catalog. `platforms` holds the eight
+// PlatformStore: the catalog of platforms. `platforms` holds the eight
 // built-ins followed by the user's sites in the order they were added; the
 // user's sites are kept in the user defaults under
 // "tirn.customPlatforms.v1" as a JSON array of TirnPlatform objects.

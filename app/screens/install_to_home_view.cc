@@ -1,6 +1,7 @@
 #include "app/screens/install_to_home_view.h"
 
 #include "app/runtime/brand_app_icon_view.h"
+#include "app/runtime/system_symbols.h"
 #include "app/screens/sheet_widgets.h"
 
 namespace tirn::screens {
@@ -92,7 +93,7 @@ void InstallToHomeSheet::pressDownload() {
 void InstallToHomeSheet::render() {
   DownloadButtonLook look = downloadButtonLook(platform_.name, handOver_.state());
   gtk_label_set_text(GTK_LABEL(downloadLabel_), look.label.c_str());
-  gtk_image_set_from_icon_name(GTK_IMAGE(downloadSymbol_), iconNameForSymbol(look.symbol.c_str()).c_str());
+  gtk_image_set_from_icon_name(GTK_IMAGE(downloadSymbol_), runtime::iconNameForSymbol(look.symbol).c_str());
   GtkWidget* face = gtk_button_get_child(GTK_BUTTON(download_));
   if (look.green) {
     gtk_widget_add_css_class(face, "downloading");

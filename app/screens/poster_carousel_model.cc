@@ -5,11 +5,11 @@
 namespace tirn::screens {
 
 PosterCarouselModel::PosterCarouselModel(Scheduler& scheduler) : scheduler_(scheduler) {
-  displayed_ = home::defaultPosters();
+  displayed_ = services::defaultPosters();
 }
 
-void PosterCarouselModel::setPosters(const std::vector<HomePoster>& posters) {
-  displayed_ = posters.empty() ? home::defaultPosters() : posters;
+void PosterCarouselModel::setPosters(const std::vector<AdminPoster>& posters) {
+  displayed_ = posters.empty() ? services::defaultPosters() : posters;
   // A shorter list must not leave the index past its end.
   if (index_.get() >= displayed_.size()) index_.set(displayed_.size() - 1);
 }
@@ -30,7 +30,7 @@ void PosterCarouselModel::start() {
 
 void PosterCarouselModel::stop() { timer_.reset(); }
 
-PosterCardLayout posterCardLayout(const HomePoster& poster) {
+PosterCardLayout posterCardLayout(const AdminPoster& poster) {
   PosterCardLayout layout;
   if (poster.buttonPlace == "bottom_center") {
     layout.alignment = PosterAlignment::kBottomCenter;

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/home/home_config.h"
+#include "app/services/signed_config.h"
 #include "app/screens/scheduler.h"
 #include "platform/published.h"
 
 namespace tirn::screens {
 
-using home::HomePoster;
+using services::AdminPoster;
 
 class PosterCarouselModel {
  public:
@@ -24,8 +24,8 @@ class PosterCarouselModel {
 
   explicit PosterCarouselModel(Scheduler& scheduler);
 
-  void setPosters(const std::vector<HomePoster>& posters);
-  const std::vector<HomePoster>& displayed() const { return displayed_; }
+  void setPosters(const std::vector<AdminPoster>& posters);
+  const std::vector<AdminPoster>& displayed() const { return displayed_; }
   std::size_t currentIndex() const { return index_.get(); }
   bool showsDots() const { return displayed_.size() >= 2; }
 
@@ -42,7 +42,7 @@ class PosterCarouselModel {
 
  private:
   Scheduler& scheduler_;
-  std::vector<HomePoster> displayed_;
+  std::vector<AdminPoster> displayed_;
   platform::Published<std::size_t> index_{0};
   std::unique_ptr<Scheduler::Handle> timer_;
 };
@@ -63,6 +63,6 @@ struct PosterCardLayout {
   bool loadsImage = false;       // ... and it is an http(s) address the card may load
 };
 
-PosterCardLayout posterCardLayout(const HomePoster& poster);
+PosterCardLayout posterCardLayout(const AdminPoster& poster);
 
 }  // namespace tirn::screens

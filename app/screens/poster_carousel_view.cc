@@ -46,7 +46,7 @@ const char* sizeClass(int textSize) { return textSize == 11 ? "small" : textSize
 
 }  // namespace
 
-GtkWidget* makePosterCard(const HomePoster& poster, std::function<void(const std::string&)> onTap,
+GtkWidget* makePosterCard(const AdminPoster& poster, std::function<void(const std::string&)> onTap,
                           RemoteImageLoader& images, std::weak_ptr<void> token) {
   const PosterCardLayout layout = posterCardLayout(poster);
   GtkWidget* card = gtk_overlay_new();
@@ -115,7 +115,7 @@ GtkWidget* makePosterCard(const HomePoster& poster, std::function<void(const std
   return card;
 }
 
-PosterCarouselView* PosterCarouselView::create(const std::vector<HomePoster>& posters, ButtonTap onPosterButtonTap,
+PosterCarouselView* PosterCarouselView::create(const std::vector<AdminPoster>& posters, ButtonTap onPosterButtonTap,
                                                Scheduler& scheduler, RemoteImageLoader& images) {
   auto view = std::unique_ptr<PosterCarouselView>(new PosterCarouselView(std::move(onPosterButtonTap), scheduler, images));
   PosterCarouselView* raw = view.get();
@@ -159,8 +159,8 @@ PosterCarouselView::PosterCarouselView(ButtonTap onTap, Scheduler& scheduler, Re
   indexSubscription_ = model_.index().observe([this](std::size_t) { showIndex(true); });
 }
 
-void PosterCarouselView::setPosters(const std::vector<HomePoster>& posters) {
-  std::vector<HomePoster> before = model_.displayed();
+void PosterCarouselView::setPosters(const std::vector<AdminPoster>& posters) {
+  std::vector<AdminPoster> before = model_.displayed();
   model_.setPosters(posters);
   if (model_.displayed() != before || adw_carousel_get_n_pages(carousel_) == 0) rebuild();
 }
@@ -170,7 +170,7 @@ void PosterCarouselView::rebuild() {
   while (adw_carousel_get_n_pages(carousel_) > 0) {
     adw_carousel_remove(carousel_, adw_carousel_get_nth_page(carousel_, 0));
   }
-  for (const HomePoster& poster : model_.displayed()) {
+  for (const AdminPoster& poster : model_.displayed()) {
     adw_carousel_append(carousel_, makePosterCard(poster, onTap_, images_, token_));
   }
   following_ = false;

@@ -21,11 +21,11 @@ class PosterCarouselView {
   using ButtonTap = std::function<void(const std::string& link)>;
 
   // The widget owns the view. `scheduler` and `images` must outlive it.
-  static PosterCarouselView* create(const std::vector<HomePoster>& posters, ButtonTap onPosterButtonTap,
+  static PosterCarouselView* create(const std::vector<AdminPoster>& posters, ButtonTap onPosterButtonTap,
                                     Scheduler& scheduler, RemoteImageLoader& images);
 
   GtkWidget* widget() const { return root_; }
-  void setPosters(const std::vector<HomePoster>& posters);
+  void setPosters(const std::vector<AdminPoster>& posters);
   PosterCarouselModel& model() { return model_; }
   AdwCarousel* carousel() const { return carousel_; }
 
@@ -46,7 +46,7 @@ class PosterCarouselView {
 };
 
 // One poster's card; `onTap` gets the poster's button link.
-GtkWidget* makePosterCard(const HomePoster& poster, std::function<void(const std::string&)> onTap,
+GtkWidget* makePosterCard(const AdminPoster& poster, std::function<void(const std::string&)> onTap,
                           RemoteImageLoader& images, std::weak_ptr<void> token);
 
 }  // namespace tirn::screens

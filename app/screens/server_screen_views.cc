@@ -2,6 +2,7 @@
 
 #include "app/screens/sheet_widgets.h"
 #include "platform/main_queue.h"
+#include "platform/web_view.h"
 
 namespace tirn::screens {
 namespace {
@@ -94,7 +95,7 @@ ServerScreenLayer::ServerScreenLayer(ConfigurationService& configuration, Update
 
 ServerScreenLayer::~ServerScreenLayer() {
   configurationChanged_.cancel();
-  detachFromParent(root_.get());
+  platform::detachFromParent(root_.get());
 }
 
 void ServerScreenLayer::refresh() {

@@ -4,6 +4,7 @@
 
 #include "app/screens/sheet_widgets.h"
 #include "platform/main_queue.h"
+#include "platform/web_view.h"
 
 namespace tirn::screens {
 namespace {
@@ -95,7 +96,7 @@ SheetHost::~SheetHost() {
   revealedSignal_.disconnect();
   closed_ = nullptr;
   takeDown();
-  detachFromParent(root_.get());
+  platform::detachFromParent(root_.get());
 }
 
 void SheetHost::present(GtkWidget* content, SheetOptions options, std::function<void()> closed,

@@ -1,7 +1,6 @@
 #include "app/screens/sheet_widgets.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 // The generated header declares C functions without C++ guards.
@@ -13,30 +12,6 @@ extern "C" {
 
 namespace tirn::screens {
 namespace {
-
-struct SymbolIcon {
-  const char* symbol;
-  const char* icon;
-};
-
-constexpr SymbolIcon kSymbolIcons[] = {
-    {"arrow.down.circle.fill", "folder-download-symbolic"},
-    {"checkmark.circle.fill", "emblem-ok-symbolic"},
-    {"gearshape.fill", "emblem-system-symbolic"},
-    {"bell.badge.fill", "preferences-system-notifications-symbolic"},
-    {"eye.slash.fill", "view-conceal-symbolic"},
-    {"checkmark.shield.fill", "security-high-symbolic"},
-    {"bolt.shield.fill", "security-medium-symbolic"},
-    {"trash.slash.fill", "user-trash-symbolic"},
-    {"plus.circle.fill", "list-add-symbolic"},
-    {"photo.on.rectangle.angled", "image-x-generic-symbolic"},
-    {"person.badge.plus.fill", "contact-new-symbolic"},
-    {"arrow.left.arrow.right.circle.fill", "object-flip-horizontal-symbolic"},
-    {"chevron.right", "go-next-symbolic"},
-    {"wrench.and.screwdriver.fill", "applications-engineering-symbolic"},
-    {"arrow.clockwise", "view-refresh-symbolic"},
-    {"square.and.arrow.down.fill", "document-save-symbolic"},
-};
 
 void runAction(GtkButton*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }
 void freeAction(gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }
@@ -72,17 +47,8 @@ GtkWidget* makeLabel(const std::string& text, std::initializer_list<const char*>
   return withClasses(label, classes);
 }
 
-std::string iconNameForSymbol(const char* symbol) {
-  std::string name = runtime::iconNameForSymbol(symbol);
-  if (name != "image-missing-symbolic") return name;
-  // Symbols the bundle does not hold yet: the nearest Adwaita icons.
-  for (const SymbolIcon& entry : kSymbolIcons)
-    if (std::strcmp(entry.symbol, symbol) == 0) return entry.icon;
-  return name;
-}
-
 GtkWidget* makeSymbol(const char* symbol, int pixelSize, std::initializer_list<const char*> classes) {
-  GtkWidget* image = gtk_image_new_from_icon_name(iconNameForSymbol(symbol).c_str());
+  GtkWidget* image = gtk_image_new_from_icon_name(runtime::iconNameForSymbol(symbol).c_str());
   gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
   // Decoration: the control it sits in carries the name.
   gtk_accessible_update_state(GTK_ACCESSIBLE(image), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
@@ -96,18 +62,6 @@ void onClicked(GtkWidget* button, std::function<void()> action) {
 
 void setAccessibleLabel(GtkWidget* widget, const std::string& label) {
   gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
-}
-
-void detachFromParent(GtkWidget* widget) {
-  GtkWidget* parent = gtk_widget_get_parent(widget);
-  if (!parent) return;
-  if (GTK_IS_OVERLAY(parent) && gtk_overlay_get_child(GTK_OVERLAY(parent)) != widget) {
-    gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
-  } else if (GTK_IS_OVERLAY(parent)) {
-    gtk_overlay_set_child(GTK_OVERLAY(parent), nullptr);
-  } else if (GTK_IS_BOX(parent)) {
-    gtk_box_remove(GTK_BOX(parent), widget);
-  }
 }
 
 GtkWidget* makePlainButton(GtkWidget* child, const std::string& accessibleName, std::function<void()> action) {

@@ -29,8 +29,6 @@ GtkWidget* makeLabel(const std::string& text, std::initializer_list<const char*>
 
 // The image of a system symbol name, at `pixelSize`.
 GtkWidget* makeSymbol(const char* symbol, int pixelSize, std::initializer_list<const char*> classes = {});
-// The icon name a symbol name is drawn with.
-std::string iconNameForSymbol(const char* symbol);
 
 // Calls `action` on every click; the function lives as long as the button.
 void onClicked(GtkWidget* button, std::function<void()> action);
@@ -45,9 +43,6 @@ GtkWidget* makeSymbolTextRow(const char* symbol, int symbolSize, const std::stri
                              std::initializer_list<const char*> textClasses, int spacing);
 
 void setAccessibleLabel(GtkWidget* widget, const std::string& label);
-
-// Takes `widget` out of the overlay or box it was put into, if any.
-void detachFromParent(GtkWidget* widget);
 
 // The vertical scroll area every sheet and server screen puts its content
 // in: no horizontal scrolling, no visible indicator.

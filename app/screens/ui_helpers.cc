@@ -1,6 +1,6 @@
 #include "app/screens/ui_helpers.h"
 
-#include "app/screens/symbol_icons.h"
+#include "app/runtime/system_symbols.h"
 
 namespace tirn::screens {
 
@@ -66,7 +66,7 @@ GtkWidget* makeButton(GtkWidget* child, const std::string& accessibleName, Class
 }
 
 GtkWidget* makeSymbol(const std::string& symbol, int pixelSize, Classes classes) {
-  GtkWidget* image = gtk_image_new_from_icon_name(symbolIconName(symbol).c_str());
+  GtkWidget* image = gtk_image_new_from_icon_name(runtime::iconNameForSymbol(symbol).c_str());
   gtk_image_set_pixel_size(GTK_IMAGE(image), pixelSize);
   gtk_accessible_update_state(GTK_ACCESSIBLE(image), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
   addClasses(image, classes);

@@ -68,8 +68,10 @@ const Json* objectAt(const Json& object, const char* key) {
   return value && value->is_object() ? value : nullptr;
 }
 
-AdminPoster defaultPoster() {
-  return AdminPoster{
+}  // namespace
+
+const std::vector<AdminPoster>& defaultPosters() {
+  static const std::vector<AdminPoster> posters = {AdminPoster{
       .id = "poster_default_1",
       .title = "TAVIX Super App",
       .subtitle = "Explore, Install & Stream Ad-Free in One Place",
@@ -80,8 +82,11 @@ AdminPoster defaultPoster() {
       .buttonPlace = "bottom_left",
       .buttonLink = "tirn://open/browser",
       .sortOrder = 0,
-  };
+  }};
+  return posters;
 }
+
+namespace {
 
 std::vector<AdminPoster> readPosters(const Json& root, std::string_view server) {
   std::vector<AdminPoster> posters;
@@ -197,7 +202,7 @@ AdminAppUpdate readAppUpdate(const Json& root, std::string_view server) {
 
 SignedConfigData defaultLocalConfig() {
   return SignedConfigData{
-      .posters = {defaultPoster()},
+      .posters = defaultPosters(),
       .adminShortcuts = {},
       .deletedBuiltins = {},
       .notices = {},
@@ -233,7 +238,7 @@ SignedConfigData parseSignedConfig(std::string_view raw, std::string_view server
 
   SignedConfigData config;
   config.posters = readPosters(root, serverURL);
-  if (config.posters.empty()) config.posters = {defaultPoster()};
+  if (config.posters.empty()) config.posters = defaultPosters();
   config.adminShortcuts = readShortcuts(root, serverURL);
   config.deletedBuiltins = readDeletedBuiltins(root);
   config.notices = readNotices(root);

@@ -94,6 +94,8 @@ struct SignedConfigData {
 // The built-in configuration: one default poster, nothing else to show,
 // maintenance off, update information 7 / "2.2.0" / 7 / "2.2".
 SignedConfigData defaultLocalConfig();
+// Its posters: shown while a configuration has none.
+const std::vector<AdminPoster>& defaultPosters();
 
 // Reads the configuration text `raw` delivered by the server at
 // `serverURL` (a base address; media paths are resolved against it).

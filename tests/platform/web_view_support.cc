@@ -52,6 +52,30 @@ platform::ScriptResult evaluate(WebKitWebView* view, const std::string& script, 
   return **result;
 }
 
+bool savePageSnapshot(WebKitWebView* view, const std::string& path, std::chrono::milliseconds timeout) {
+  struct State {
+    std::string path;
+    bool done = false;
+    bool saved = false;
+  };
+  // Shared with the callback, which may come after a timeout.
+  auto state = std::make_shared<State>();
+  state->path = path;
+  webkit_web_view_get_snapshot(
+      view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+        State& state = **held;
+        if (GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
+          state.saved = gdk_texture_save_to_png(texture, state.path.c_str());
+          g_object_unref(texture);
+        }
+        state.done = true;
+      },
+      new std::shared_ptr<State>(state));
+  return runUntil([&] { return state->done; }, timeout) && state->saved;
+}
+
 bool waitForScript(WebKitWebView* view, const std::string& condition, std::chrono::milliseconds timeout) {
   gint64 deadline = g_get_monotonic_time() + std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
   const std::string script = "!!(" + condition + ")";

@@ -54,6 +54,11 @@ platform::ScriptResult evaluate(WebKitWebView* view, const std::string& script,
 bool waitForScript(WebKitWebView* view, const std::string& condition,
                    std::chrono::milliseconds timeout = kDefaultWaitTimeout);
 
+// Saves what the page in `view` shows as a PNG at `path` and waits for it.
+// False when the page could not be captured in time.
+bool savePageSnapshot(WebKitWebView* view, const std::string& path,
+                      std::chrono::milliseconds timeout = kDefaultWaitTimeout);
+
 // A toplevel window with a vertical box to put widgets in; destroyed with
 // the object.
 class TestWindow {

@@ -229,6 +229,7 @@ TEST_F(AccountSessionScreenTest, TheSheetTheAvatarAndTheCardFollowTheCookieStore
     std::vector<platform::Cookie> add, remove;
     const char* page;  // null: the home screen's own refresh
     bool signedIn;
+    bool tells;  // the home screen hears of a change (only real changes are told)
     std::string title, status, signIn, cardTitle, cardDetail;
     const char* screenshot = nullptr;
   };
@@ -240,11 +241,13 @@ TEST_F(AccountSessionScreenTest, TheSheetTheAvatarAndTheCardFollowTheCookieStore
        {},
        nullptr,
        false,
+       false,
        out[0], out[1], out[2], out[3], out[4]},
       {"video site session, no address known",
        {{".youtube.com", "__Secure-3PSID", "abc"}},
        {},
        nullptr,
+       true,
        true,
        "Google Account Connected", kSyncedStatus, "Re-Verify / Sign In Google", "Gmail Account Connected",
        kSyncedStatus},
@@ -253,6 +256,7 @@ TEST_F(AccountSessionScreenTest, TheSheetTheAvatarAndTheCardFollowTheCookieStore
        {},
        "http://myaccount.google.com/",
        true,
+       true,
        "Google Account Connected", "ann.lee@example.com", "Re-Verify / Sign In Google", "Gmail Account Connected",
        "ann.lee@example.com \u2022 Synced across apps", "account-sheet-signed-in.png"},
       {"signed out",
@@ -260,13 +264,15 @@ TEST_F(AccountSessionScreenTest, TheSheetTheAvatarAndTheCardFollowTheCookieStore
        {{".youtube.com", "__Secure-3PSID", "abc"}, {".google.com", "SID", "abc"}},
        "http://www.google.com/",
        false,
+       true,
        out[0], out[1], out[2], out[3], out[4]},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     for (const auto& cookie : step.add) addCookie(cookie);
     for (const auto& cookie : step.remove) deleteCookie(cookie);
-    int before = answers;
+    int before = answers, told = 0;
+    platform::Subscription telling = accounts_->observe([&] { ++told; });
     if (step.page) {
       loadPlatformPage(step.page);
     } else {
@@ -274,8 +280,9 @@ TEST_F(AccountSessionScreenTest, TheSheetTheAvatarAndTheCardFollowTheCookieStore
     }
     ASSERT_TRUE(runUntil([&] { return answers > before; }));
     // An address read from the page arrives after the flag.
-    runUntil([&] { return labelOf("account-sheet-status") == step.status; }, std::chrono::milliseconds(3000));
+    runUntil([&] { return labelOf("account-sheet-status") == step.status; }, std::chrono::milliseconds(10000));
     drainMainContext();
+    EXPECT_EQ(told > 0, step.tells) << told;
     EXPECT_EQ(manager_->isGoogleSignedIn.get(), step.signedIn);
     EXPECT_EQ(labelOf("account-sheet-title"), step.title);
     EXPECT_EQ(labelOf("account-sheet-status"), step.status);

@@ -11,8 +11,8 @@ std::vector<std::string> ids(const std::vector<TirnPlatform>& platforms) {
   return out;
 }
 
-HomeShortcut shortcut(std::string id, std::string name = "Server entry") {
-  return HomeShortcut{.id = std::move(id), .name = std::move(name), .subtitle = "from the server",
+services::AdminShortcutPayload shortcut(std::string id, std::string name = "Server entry") {
+  return services::AdminShortcutPayload{.id = std::move(id), .name = std::move(name), .subtitle = "from the server",
                       .url = "https://server.example/app", .iconUrl = "", .category = "Tools",
                       .accentHex = "green", .sortOrder = 0};
 }
@@ -31,7 +31,7 @@ TEST(HomeCatalogTest, MergeDropsReplacesAndAppends) {
   const std::vector<std::string> builtInIds = ids(TirnPlatform::builtIns());
   struct Case {
     const char* name;
-    HomeConfig config;
+    services::SignedConfigData config;
     std::vector<std::string> expected;
   };
   auto without = [&](std::vector<std::string> list, const std::string& id) {
@@ -86,7 +86,7 @@ TEST(HomeCatalogTest, AUserSiteIsNeverDeletedAndAShortcutReplacesTheWholeEntry) 
 
 TEST(HomeCatalogTest, FilterByCategoryAndText) {
   std::vector<TirnPlatform> catalog = TirnPlatform::builtIns();
-  HomeShortcut blank = shortcut("news", "Daily News");
+  services::AdminShortcutPayload blank = shortcut("news", "Daily News");
   blank.category = "";  // falls back to the id and name rules: "Tools"
   catalog.push_back(shortcutEntry(blank));
   struct Case {

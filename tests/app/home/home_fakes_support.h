@@ -30,12 +30,12 @@ class FakeObservable {
 
 class FakeConfiguration final : public home::ConfigurationService, public FakeObservable {
  public:
-  home::HomeConfig value;
+  services::SignedConfigData value;
   std::int64_t lastSeen = 0;
   int fetches = 0;
   std::vector<std::function<void()>> pendingFetches;
 
-  const home::HomeConfig& config() const override { return value; }
+  const services::SignedConfigData& config() const override { return value; }
   std::int64_t lastSeenNoticeAt() const override { return lastSeen; }
   void markNoticesSeen(std::int64_t createdAt) override {
     marked.push_back(createdAt);
@@ -47,7 +47,7 @@ class FakeConfiguration final : public home::ConfigurationService, public FakeOb
     pendingFetches.push_back(std::move(done));
   }
   // Ends the oldest fetch with `config` published.
-  void finishFetch(home::HomeConfig config) {
+  void finishFetch(services::SignedConfigData config) {
     value = std::move(config);
     changed();
     auto done = pendingFetches.front();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "tests/app/home/home_fakes_support.h"
 
 namespace tirn::testing {
@@ -115,6 +116,11 @@ TEST_F(HomeModelTest, DeepLinksSearchTheStoredCatalogIgnoringCase) {
   router_.pendingPlatformId.set("nothing");
   EXPECT_EQ(model().selectedPlatform()->id, "telegram");
   EXPECT_FALSE(router_.pendingPlatformId.get().has_value());  // dropped, not retried
+
+  const TirnPlatform site = addUserSite("Local", "https://local.example/");  // "custom_" + upper-case hex
+  router_.pendingPlatformId.set(platform::lowercased(site.id));
+  EXPECT_EQ(model().selectedPlatform()->id, site.id);
+  EXPECT_FALSE(router_.pendingPlatformId.get().has_value());
 }
 
 TEST_F(HomeModelTest, ConfigurationLinks) {

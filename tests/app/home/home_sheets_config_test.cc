@@ -22,7 +22,7 @@ namespace {
 class HomeConfigOf final : public ConfigurationService {
  public:
   explicit HomeConfigOf(services::TavixSecurityManager& security) : security_(security) { refresh(); }
-  const HomeConfig& config() const override { return config_; }
+  const services::SignedConfigData& config() const override { return config_; }
   std::int64_t lastSeenNoticeAt() const override { return security_.lastSeenNoticeAt.get(); }
   void markNoticesSeen(std::int64_t createdAt) override { security_.markNoticesSeen(createdAt); }
   void fetchSignedAdminConfig(std::function<void()> done) override { security_.fetchSignedAdminConfig(done); }
@@ -34,13 +34,9 @@ class HomeConfigOf final : public ConfigurationService {
   }
 
  private:
-  void refresh() {
-    config_.notices.clear();
-    for (const auto& n : security_.signedConfig.get().notices)
-      config_.notices.push_back({n.id, n.title, n.message, n.linkUrl, n.linkLabel, n.createdAt});
-  }
+  void refresh() { config_.notices = security_.signedConfig.get().notices; }
   services::TavixSecurityManager& security_;
-  HomeConfig config_;
+  services::SignedConfigData config_;
 };
 
 class CachedConfigurationTest : public ::testing::Test {
@@ -128,7 +124,7 @@ TEST_F(CachedConfigurationTest, TheBellsDotFromACachedNotice) {
   EXPECT_FALSE(model.hasUnreadNotices());
   EXPECT_EQ(start.security.lastSeenNoticeAt.get(), 150);
   EXPECT_TRUE(model.showPrivacyNotice());
-  EXPECT_EQ(noticesOf(model.config()).front().title, "New servers");
+  EXPECT_EQ(model.config().notices.front().title, "New servers");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Blocking web views in real WebKitGTK: per-page hiding, navigation policy,
-// popups, crash reloads, page panels, failed loads.
+// Blocking web views in real WebKitGTK: the rule list, the bootstrap script,
+// per-page hiding, navigation policy, popups, crash reloads, page panels,
+// failed loads, pooled views.
 #include "app/runtime/ad_block_web_view.h"
 
 #include <adwaita.h>
@@ -9,6 +10,7 @@
 
 #include "app/runtime/page_panels.h"
 #include "tests/app/runtime/blocking_web_view_support.h"
+#include "tests/platform/widget_snapshot_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -22,21 +24,6 @@ using testing::waitForScript;
 
 constexpr char kForumPage[] =
     "<!doctype html><title>forum</title><div class='sidebar-sponsored' id='ad'>ad</div><p id='post'>post</p>";
-
-void saveScreenshot(GtkWindow* window, const std::string& path) {
-  GtkWidget* widget = GTK_WIDGET(window);
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  if (node) {
-    GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(window)), node, nullptr);
-    gdk_texture_save_to_png(texture, path.c_str());
-    g_object_unref(texture);
-    gsk_render_node_unref(node);
-  }
-  g_object_unref(paintable);
-}
 
 // The message dialog that is shown now, if any.
 AdwMessageDialog* shownDialog() {
@@ -73,6 +60,66 @@ class AdBlockWebViewTest : public testing::BlockingWebViewTest {
     return std::stoi(evaluate(view, "document.querySelectorAll('#__tirn_dynamic_css__').length").json);
   }
 };
+
+// A forum page with a listed tracker picture, another picture, a hidden
+// advertisement and a link that opens a window.
+void addForumWithPictures(testing::LocalHttpServer& server) {
+  server.addPage("/r/cats/",
+                 "<!doctype html><title>forum</title><div class='sidebar-sponsored' id='ad'>ad</div>"
+                 "<img src='http://doubleclick.net/pixel.gif'><img src='http://pictures.example/photo.gif'>"
+                 "<a id='login' target='_blank' href='http://login.example/signin'>sign in</a>",
+                 "text/html; charset=utf-8", "www.reddit.com");
+  server.addPage("/pixel.gif", "GIF89a", "image/gif", "doubleclick.net");
+  server.addPage("/photo.gif", "GIF89a", "image/gif", "pictures.example");
+  server.addPage("/signin", "<!doctype html><title>sign in</title><button onclick='window.close()'>x</button>",
+                 "text/html; charset=utf-8", "login.example");
+}
+
+TEST_F(AdBlockWebViewTest, AViewCarriesTheRuleListTheBootstrapAndTheHidingStyle) {
+  ASSERT_TRUE(preloadRuleList());
+  addForumWithPictures(server());
+  auto host = place(inputs("reddit", "http://www.reddit.com/r/cats/"));
+  WebKitWebView* view = host->webView();
+  EXPECT_EQ(gtk_widget_get_root(GTK_WIDGET(view)), GTK_ROOT(window().window()));
+  ASSERT_TRUE(runUntil([&] { return server().requestCount("pictures.example/photo.gif") == 1; }));
+  ASSERT_TRUE(waitForScript(view, "getComputedStyle(document.getElementById('ad')).display == 'none'"));
+  EXPECT_EQ(evaluate(view, "window.__tirnBootstrapped === true").json, "true");
+  EXPECT_EQ(server().requestCount("doubleclick.net/pixel.gif"), 0);
+  EXPECT_EQ(currentURL.get(), "http://www.reddit.com/r/cats/");
+  EXPECT_TRUE(runUntil([&] { return progress.progress.get() == 1.0; }));
+  if (const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) {
+    testing::savePageSnapshot(view, std::string(folder) + "/blocking_page.png");
+  }
+
+  // Placed again by a later screen with nothing asked: the pooled view,
+  // re-bound, nothing loaded again.
+  host.reset();
+  auto again = place(inputs("reddit", "http://www.reddit.com/r/cats/"));
+  EXPECT_EQ(again->webView(), view);
+  drainMainContext();
+  EXPECT_EQ(server().requestCount("www.reddit.com/r/cats/"), 1);
+  EXPECT_EQ(currentURL.get(), "http://www.reddit.com/r/cats/");
+}
+
+TEST_F(AdBlockWebViewTest, ALinkToANewWindowOpensAPopupThatClosesItself) {
+  addForumWithPictures(server());
+  auto host = open("reddit", "http://www.reddit.com/r/cats/");
+  WebKitWebView* view = host->webView();
+
+  ASSERT_TRUE(evaluate(view, "document.getElementById('login').click(); 1").ok);
+  ASSERT_TRUE(runUntil([&] { return activePopup.get() != nullptr; }));
+  WebKitWebView* popup = activePopup.get()->webView.get();
+  ASSERT_TRUE(testing::waitForLoadFinished(popup));
+  ASSERT_TRUE(runUntil([&] {
+    const char* title = webkit_web_view_get_title(popup);
+    return title && std::string(title) == "sign in";
+  }));
+  EXPECT_EQ(currentURL.get(), "http://www.reddit.com/r/cats/");
+
+  ASSERT_TRUE(evaluate(popup, "window.close(); 1").ok);
+  ASSERT_TRUE(runUntil([&] { return activePopup.get() == nullptr; }));
+  EXPECT_EQ(currentURL.get(), "http://www.reddit.com/r/cats/");
+}
 
 TEST_F(AdBlockWebViewTest, AFinishedPageGetsItsHidingStyleOnceAndItsHostIsAskedOnce) {
   server().addPage("/r/cats/", kForumPage, "text/html; charset=utf-8", "www.reddit.com");
@@ -288,7 +335,7 @@ TEST_F(AdBlockWebViewTest, PagePanelsAreDialogsNamingThePagesHost) {
   EXPECT_STREQ(adw_message_dialog_get_heading(dialog), "shop.example");
   EXPECT_STREQ(adw_message_dialog_get_body(dialog), "Leave the basket?");
   runUntil([] { return false; }, 300ms);
-  saveScreenshot(GTK_WINDOW(dialog), "page_panel_confirm.png");
+  testing::snapshotWidget(GTK_WIDGET(dialog), "page_panel_confirm.png");
   adw_message_dialog_response(dialog, kPanelOk);
   ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(answer->json, "true");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/test_server_support.h"
 #include "tests/platform/web_view_support.h"
+#include "tests/platform/widget_snapshot_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -148,34 +150,10 @@ TEST(RemoteIcons, OverlappingLoadsShareOneRequestAndTheOldestIsDropped) {
   EXPECT_NE(cache.cached(server.url("/c.png")), nullptr);
 }
 
-// What a widget shows, rendered by GTK into a texture and read back.
-struct Rendered {
-  std::vector<uint32_t> pixels;  // ARGB, premultiplied
-  int width = 0;
-  int height = 0;
-  uint32_t at(int x, int y) const { return pixels[y * width + x]; }
-};
-
-Rendered render(GtkWidget* widget, GtkWindow* window, const std::string& pngPath) {
-  Rendered out;
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
-  gdk_paintable_snapshot(paintable, snapshot, width, height);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  if (node) {
-    GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(window)), node, nullptr);
-    g_mkdir_with_parents("screenshots/brand_icons", 0755);
-    gdk_texture_save_to_png(texture, pngPath.c_str());
-    out.width = gdk_texture_get_width(texture);
-    out.height = gdk_texture_get_height(texture);
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    gdk_texture_download(texture, reinterpret_cast<guchar*>(out.pixels.data()), out.width * 4);
-    g_object_unref(texture);
-    gsk_render_node_unref(node);
-  }
-  g_object_unref(paintable);
-  return out;
+// The RGBA of a rendered pixel, as one number (0xRRGGBBAA).
+std::uint32_t rgba(const testing::Picture& picture, int x, int y) {
+  testing::Picture::Pixel p = picture.at(x, y);
+  return (std::uint32_t(p.r) << 24) | (std::uint32_t(p.g) << 16) | (std::uint32_t(p.b) << 8) | std::uint32_t(p.a);
 }
 
 TEST(BrandAppIconViewWidget, ShowsTheTileUntilTheRemoteIconLoads) {
@@ -206,32 +184,33 @@ TEST(BrandAppIconViewWidget, ShowsTheTileUntilTheRemoteIconLoads) {
   EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(loading)), GTK_ACCESSIBLE_ROLE_IMG);
 
   // While loading: the drawn red tile, its corner clipped away.
-  Rendered whileLoading = render(loading, window.window(), "screenshots/brand_icons/widget-loading.png");
+  g_mkdir_with_parents("screenshots/brand_icons", 0755);
+  testing::Picture whileLoading = testing::snapshotWidget(loading, "screenshots/brand_icons/widget-loading.png");
   ASSERT_EQ(whileLoading.width, 60);
   ASSERT_EQ(whileLoading.height, 60);
-  EXPECT_EQ(whileLoading.at(30, 4), 0xffff0000u);
-  EXPECT_EQ(whileLoading.at(0, 0) >> 24, 0u);
+  EXPECT_EQ(rgba(whileLoading, 30, 4), 0xff0000ffu);
+  EXPECT_EQ(whileLoading.at(0, 0).a, 0);
 
   // Loaded: the image fills the clipped square.
-  Rendered done = render(loaded, window.window(), "screenshots/brand_icons/widget-loaded.png");
+  testing::Picture done = testing::snapshotWidget(loaded, "screenshots/brand_icons/widget-loaded.png");
   ASSERT_EQ(done.width, 60);
   ASSERT_EQ(done.height, 60);
-  EXPECT_EQ(done.at(30, 4), 0xff00ff00u);
-  EXPECT_EQ(done.at(30, 30), 0xff00ff00u);
-  EXPECT_EQ(done.at(0, 0) >> 24, 0u);
+  EXPECT_EQ(rgba(done, 30, 4), 0x00ff00ffu);
+  EXPECT_EQ(rgba(done, 30, 30), 0x00ff00ffu);
+  EXPECT_EQ(done.at(0, 0).a, 0);
 
   // A failed load keeps the tile: the messenger gradient's blue.
-  Rendered failed = render(broken, window.window(), "screenshots/brand_icons/widget-failed.png");
+  testing::Picture failed = testing::snapshotWidget(broken, "screenshots/brand_icons/widget-failed.png");
   ASSERT_EQ(failed.width, 60);
   ASSERT_EQ(failed.height, 60);
-  EXPECT_GT(failed.at(30, 4) & 0xffu, 200u);
-  EXPECT_LT((failed.at(30, 4) >> 16) & 0xffu, 100u);
+  EXPECT_GT(failed.at(30, 4).b, 200);
+  EXPECT_LT(failed.at(30, 4).r, 100);
 
-  Rendered g = render(mark, window.window(), "screenshots/brand_icons/widget-g.png");
+  testing::Picture g = testing::snapshotWidget(mark, "screenshots/brand_icons/widget-g.png");
   ASSERT_EQ(g.width, 60);
   ASSERT_EQ(g.height, 60);
-  EXPECT_EQ(g.at(0, 0) >> 24, 0u);
-  EXPECT_EQ(g.at(30, 22) | 0x0f0f0f0fu, 0xffffffffu);
+  EXPECT_EQ(g.at(0, 0).a, 0);
+  EXPECT_EQ(rgba(g, 30, 22) | 0x0f0f0f0fu, 0xffffffffu);
 }
 
 TEST(BrandAppIconViewWidget, BundledSymbolsReachTheIconTheme) {

@@ -403,8 +403,20 @@ TEST(SystemSymbols, EveryCatalogSymbolIsBundled) {
   cairo_surface_destroy(strip);
   EXPECT_TRUE(hasBundledSymbol("play.fill"));
   EXPECT_EQ(bundledIconName("play.rectangle.fill"), "tirn-play-rectangle-fill-symbolic");
-  EXPECT_EQ(iconNameForSymbol("gear"), "emblem-system-symbolic");
-  EXPECT_EQ(iconNameForSymbol("no.such.symbol"), "image-missing-symbolic");
+  // Symbols without a bundled icon: the Adwaita icon of like meaning, the
+  // home screen's and the sheets' symbols alike.
+  struct Fallback {
+    const char* symbol;
+    const char* icon;
+  };
+  for (const Fallback& f : {Fallback{"gear", "emblem-system-symbolic"},
+                            Fallback{"checkmark.seal.fill", "emblem-ok-symbolic"},
+                            Fallback{"bell.badge.fill", "preferences-system-notifications-symbolic"},
+                            Fallback{"lock.shield.fill", "changes-prevent-symbolic"},
+                            Fallback{"no.such.symbol", "image-missing-symbolic"}}) {
+    SCOPED_TRACE(f.symbol);
+    EXPECT_EQ(iconNameForSymbol(f.symbol), f.icon);
+  }
   EXPECT_FALSE(hasBundledSymbol(""));
 }
 

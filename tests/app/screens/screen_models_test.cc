@@ -33,8 +33,8 @@ TEST(LoadIndicatorTest, BarAndCapsuleByProgress) {
   EXPECT_EQ(openingText(""), "Opening ...");
 }
 
-std::vector<HomePoster> posters(int count) {
-  std::vector<HomePoster> list;
+std::vector<services::AdminPoster> posters(int count) {
+  std::vector<services::AdminPoster> list;
   for (int i = 0; i < count; ++i) list.push_back({.id = "p" + std::to_string(i), .title = "Poster"});
   return list;
 }
@@ -84,7 +84,7 @@ TEST(PosterCarouselTest, OnePosterAndTheDefaultsAndTheClamp) {
 TEST(PosterCardTest, LayoutByPoster) {
   struct Case {
     const char* name;
-    HomePoster poster;
+    services::AdminPoster poster;
     PosterAlignment alignment;
     int textSize, hPad, vPad, trailing;
     bool title, twoTone, subtitle, button, dim, loads;
