@@ -11,6 +11,10 @@ std::optional<PageMessage> readPageMessage(const nlohmann::json& body) {
     return std::nullopt;
   }
   if (!body.is_object()) return std::nullopt;
+  if (const auto refused = body.find("refusedPopup"); refused != body.end()) {
+    if (!refused->is_string() || body.size() != 1) return std::nullopt;
+    return PageRefusedPopup{refused->get<std::string>()};
+  }
   const auto playing = body.find("playing");
   if (playing == body.end() || !playing->is_boolean()) return std::nullopt;
   const auto userAction = body.find("userAction");
@@ -19,10 +23,11 @@ std::optional<PageMessage> readPageMessage(const nlohmann::json& body) {
 }
 
 void WeakTavixScriptHandler::didReceiveScriptMessage(const nlohmann::json& body) const {
-  if (std::optional<PageMessage> message = readPageMessage(body)) act(*message);
+  if (std::optional<PageMessage> message = readPageMessage(body)) handle(*message);
 }
 
-void WeakTavixScriptHandler::act(const PageMessage& message) const {
+void WeakTavixScriptHandler::handle(const PageMessage& message) const {
+  if (std::holds_alternative<PageRefusedPopup>(message)) return;  // the coordinator's
   if (std::holds_alternative<PageMinimizeRequest>(message)) {
     // Not for threads (messages arrive on the main thread): observers of the
     // notification run after the engine's message dispatch has returned, so

@@ -14,6 +14,10 @@
 //   follows `playing`; a playing page clears the pool's user-pause and
 //   interruption flags, and a pause by a user action marks a user pause
 //   unless an interruption holds.
+// A third shape, an object whose "refusedPopup" member is a text (the
+// address of a window.open that got no window), is read here too but is not
+// this handler's: the page bridge hands it to the views' coordinator
+// (page_bridge.h), which judges it.
 //
 // Main thread only.
 #pragma once
@@ -43,9 +47,15 @@ struct PageMediaState {
   bool userAction = false;  // the pause followed the user's own tap
   bool operator==(const PageMediaState&) const = default;
 };
-using PageMessage = std::variant<PageMinimizeRequest, PageMediaState>;
+// A window.open of the page got no window; `url` is the address the page
+// asked for, resolved against the page.
+struct PageRefusedPopup {
+  std::string url;
+  bool operator==(const PageRefusedPopup&) const = default;
+};
+using PageMessage = std::variant<PageMinimizeRequest, PageMediaState, PageRefusedPopup>;
 
-// The message a body holds, or none when it has neither shape.
+// The message a body holds, or none when it has none of the shapes.
 std::optional<PageMessage> readPageMessage(const nlohmann::json& body);
 
 class WeakTavixScriptHandler {
@@ -60,10 +70,10 @@ class WeakTavixScriptHandler {
   // One message body, as parsed from the page's text (a value that failed
   // to parse is discarded and ignored like any other unknown body).
   void didReceiveScriptMessage(const nlohmann::json& body) const;
+  // Acts on one message read from a body (a refused window is ignored here).
+  void handle(const PageMessage& message) const;
 
  private:
-  void act(const PageMessage& message) const;
-
   std::string platformId_;
   WebViewPool* pool_;                           // borrowed
   platform::NotificationCenter* notifications_;  // borrowed

@@ -5,6 +5,7 @@
 #include "app/runtime/account_session_manager.h"
 #include "app/runtime/ad_block_rule_cache.h"
 #include "app/runtime/cosmetic_style_cache.h"
+#include "app/runtime/page_bridge.h"
 #include "app/runtime/page_panels.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
@@ -17,6 +18,14 @@ namespace tirn::runtime {
 namespace {
 
 constexpr char kLoadFailedKey[] = "tirn-load-failed";
+// Refusals kept for their page report; one whose report never comes (a page
+// without the bootstrap) must not swallow later reports for long.
+constexpr size_t kMaxCountedRefusals = 16;
+
+std::string lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(g_ascii_tolower(c));
+  return text;
+}
 
 std::string currentUri(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
@@ -55,6 +64,39 @@ void AdBlockWebViewCoordinator::bind(platform::WebView* view) {
   connectDelegate(view, viewSignals_);
   viewSignals_.emplace_back(view, g_signal_connect(view, "notify::estimated-load-progress",
                                                    G_CALLBACK(onEstimatedProgress), this));
+  // The view's popups share its scripts, so their reports arrive here too.
+  std::weak_ptr<AdBlockWebViewCoordinator*> weak = self_;
+  setRefusedPopupReceiver(webkit_web_view_get_user_content_manager(view), [weak](const std::string& url) {
+    auto alive = weak.lock();
+    if (alive && *alive) (*alive)->onRefusedPopupReport(url);
+  });
+}
+
+void AdBlockWebViewCoordinator::countRefusedPopupLater() {
+  std::weak_ptr<AdBlockWebViewCoordinator*> weak = self_;
+  platform::postToMain([weak] {
+    auto alive = weak.lock();
+    if (!alive || !*alive) return;
+    const Binding<int>& blocked = (*alive)->parent_.blockedCount;
+    blocked.set(blocked.get() + 1);
+  });
+}
+
+void AdBlockWebViewCoordinator::onRefusedPopupReport(const std::string& url) {
+  // What the page says is only an address: the engine judges its host, so a
+  // page cannot raise the count with a host the filter allows (a window
+  // opened with "noopener" comes back empty too).
+  std::optional<platform::Url> parsed = platform::Url::parseLenient(url);
+  if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return;
+  if (!parsed->host() || parsed->host()->empty()) return;
+  const std::string host = lowercase(*parsed->host());
+  if (auto counted = std::find(countedRefusals_.begin(), countedRefusals_.end(), host);
+      counted != countedRefusals_.end()) {
+    countedRefusals_.erase(counted);
+    return;
+  }
+  if (!context_.bridge || !context_.bridge->shouldBlockDnsDomain(host)) return;
+  countRefusedPopupLater();
 }
 
 void AdBlockWebViewCoordinator::connectDelegate(platform::WebView* view,
@@ -130,13 +172,13 @@ GtkWidget* AdBlockWebViewCoordinator::onCreate(WebKitWebView* view, WebKitNaviga
     // The one engine call on the main thread: the engine answers before the
     // window exists or not.
     if (url && url->host() && !url->host()->empty() && self->context_.bridge->shouldBlockDnsDomain(*url->host())) {
-      std::weak_ptr<AdBlockWebViewCoordinator*> weak = self->self_;
-      platform::postToMain([weak] {
-        auto alive = weak.lock();
-        if (!alive || !*alive) return;
-        const Binding<int>& blocked = (*alive)->parent_.blockedCount;
-        blocked.set(blocked.get() + 1);
-      });
+      self->countRefusedPopupLater();
+      // A window.open (not a link or a form) comes back empty in the page,
+      // whose bootstrap reports that: the report is this same refusal.
+      if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER) {
+        self->countedRefusals_.push_back(lowercase(*url->host()));
+        if (self->countedRefusals_.size() > kMaxCountedRefusals) self->countedRefusals_.pop_front();
+      }
       return nullptr;
     }
   }
@@ -192,6 +234,9 @@ void AdBlockWebViewCoordinator::onLoadChanged(WebKitWebView* view, WebKitLoadEve
       break;
     case WEBKIT_LOAD_COMMITTED:
       if (self->isMainView(view)) {
+        // The page whose window.open calls were refused is gone, and with
+        // it any report still owed.
+        self->countedRefusals_.clear();
         if (std::string uri = currentUri(view); !uri.empty()) self->parent_.currentURLString.set(uri);
       }
       break;

@@ -7,7 +7,12 @@
 //  - new windows: a popup whose host the filter engine blocks is refused and
 //    counted; any other is a related view of the opener, handed to the
 //    screen through `activePopup` once it is ready to show, and cleared when
-//    the page closes it;
+//    the page closes it. With the rule list attached the engine's content
+//    blocker stops a window.open to a listed address inside the page, before
+//    any "create", and says nothing; the page bootstrap reports that
+//    window.open came back empty (page_bridge.h), and such a report counts
+//    once if the filter engine blocks its host and this coordinator did not
+//    refuse (and count) that window itself;
 //  - progress and current address of the main view (never of a popup);
 //  - after a finished page (not a failed one): the account refresh and the
 //    page's element-hiding style, computed off the main thread, cached per
@@ -19,6 +24,7 @@
 // Main thread only; the style query runs on a worker through the bridge.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,12 +93,18 @@ class AdBlockWebViewCoordinator {
 
   void finished(platform::WebView* view);
   void refreshAccounts(platform::WebView* view);
+  // blockedCount + 1 on the next turn of the main loop.
+  void countRefusedPopupLater();
+  void onRefusedPopupReport(const std::string& url);
 
   AdBlockWebView parent_;
   AdBlockWebViewContext context_;
   platform::WebView* view_ = nullptr;  // the main view; borrowed from the pool
   std::vector<platform::SignalConnection> viewSignals_;
   std::vector<Popup> popups_;
+  // Hosts (lower case) of window.open calls refused and counted in "create"
+  // whose page report has not come yet: that report is the same refusal.
+  std::deque<std::string> countedRefusals_;
   CrashReloadThrottle crashThrottle_;
   // Answers arriving after the coordinator is gone find this expired.
   std::shared_ptr<AdBlockWebViewCoordinator*> self_ = std::make_shared<AdBlockWebViewCoordinator*>(this);

@@ -1,8 +1,12 @@
-  // ---- Channel to the page bridge reporter (top frame only) ---------------
+  // ---- Channel to the page bridge reporter ---------------------------------
+  // Every frame has a reporter; those below the top pass on refused windows
+  // only, and so this frame's bootstrap sends them nothing else.
+  var isTopFrame = false;
+  try { isTopFrame = window.top === window; } catch (_) {}
   var port = null;
   var portClaimed = false;
   try {
-    if (window.top === window && document.documentElement) {
+    if (document.documentElement) {
       var root0 = document.documentElement;
       for (var child = root0.firstElementChild; child; child = child.nextElementSibling) {
         if (child.localName === PORT_TAG) { port = child; break; }
@@ -17,12 +21,22 @@
     }
   } catch (_) { port = null; }
 
-  function postToApp(message) {
+  function sendToReporter(message) {
     if (!port) return;
     try {
       reflectApply(nativeSetAttribute, port, [PORT_ATTRIBUTE, reflectApply(nativeStringify, nativeJSON, [message])]);
       reflectApply(nativeDispatchEvent, port, [new NativeEvent(PORT_EVENT)]);
     } catch (_) {}
+  }
+
+  // Media state and the minimize gesture: from the top frame alone.
+  function postToApp(message) {
+    if (isTopFrame) sendToReporter(message);
+  }
+
+  // A window.open of this frame that got no window, from any frame.
+  function postRefusedPopup(address) {
+    sendToReporter({ refusedPopup: address });
   }
 
   function releaseUnclaimedPort() {

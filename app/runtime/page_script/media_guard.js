@@ -83,7 +83,16 @@
       try { media.disableRemotePlayback = true; } catch (_) {}
     }
     media.__tirnShouldPlay = !media.paused;
+    media.__tirnPlayingSeen = !media.paused;
     media.__tirnRetryCount = 0;
+
+    function nowPlaying() {
+      media.__tirnPlayingSeen = true;
+      media.__tirnShouldPlay = true;
+      media.__tirnRetryCount = 0;
+      if (!media.__tirnSystemPausingNow && (!window.__tirnBg || tapWithin(3500))) clearPauseMarks();
+      if (!media.muted) postToApp({ playing: true, userAction: true });
+    }
 
     // Events the page dispatches itself are not media state; only the
     // engine's own events count.
@@ -92,14 +101,25 @@
       // once (a play during a call pause) arrives with the element paused:
       // nothing plays, so nothing is reported.
       if (!event.isTrusted || media.paused) return;
-      media.__tirnShouldPlay = true;
-      media.__tirnRetryCount = 0;
-      if (!media.__tirnSystemPausingNow && (!window.__tirnBg || tapWithin(3500))) clearPauseMarks();
-      if (!media.muted) postToApp({ playing: true, userAction: true });
+      nowPlaying();
+    }, true);
+
+    // After a play that was paused again at once the engine can leave the
+    // element at "current data": the next play runs (its time advances) but
+    // "playing" never comes. Time that advances while not paused is playing
+    // too, once per play.
+    media.addEventListener('timeupdate', function (event) {
+      if (!event.isTrusted || media.paused || media.__tirnPlayingSeen) return;
+      var time = media.currentTime;
+      var last = media.__tirnPlayStartTime;
+      media.__tirnPlayStartTime = time;
+      if (typeof last === 'number' && time > last && !media.seeking) nowPlaying();
     }, true);
 
     media.addEventListener('play', function (event) {
       if (!event.isTrusted) return;
+      media.__tirnPlayingSeen = false;
+      media.__tirnPlayStartTime = media.currentTime;
       var recentTap = !window.__tirnBg && tapWithin(3500);
       if (window.__tirnCallPaused) {
         if (!recentTap) { safePause(media); return; }

@@ -15,10 +15,23 @@
     }, { once: true });
   }
 
+  // Below the top frame only the report of a refused window passes.
+  var isTopFrame = window.top === window;
+  function passes(text) {
+    if (isTopFrame) return true;
+    try {
+      var message = JSON.parse(text);
+      return !!message && typeof message === 'object' && Object.keys(message).length === 1 &&
+        typeof message.refusedPopup === 'string';
+    } catch (_) {
+      return false;
+    }
+  }
+
   port.addEventListener(PORT_EVENT, function () {
     var text = port.getAttribute(PORT_ATTRIBUTE);
     port.removeAttribute(PORT_ATTRIBUTE);
-    if (typeof text !== 'string') return;
+    if (typeof text !== 'string' || !passes(text)) return;
     try { bridge.postMessage(text); } catch (_) {}
   });
 })();

@@ -247,20 +247,71 @@ TEST_F(AdBlockWebViewTest, TelephoneAndStoreLinksAreCancelledWebSchemesAreNot) {
   EXPECT_TRUE(waitForScript(view, "window.ran == 2"));
 }
 
-TEST_F(AdBlockWebViewTest, WithTheRuleListAPopupToAListedHostIsStoppedBeforeItsWindow) {
+// With the rule list attached the engine's content blocker stops a
+// window.open to a listed host inside the page, where the bootstrap sees it
+// come back empty; links with a new target still reach "create".
+TEST_F(AdBlockWebViewTest, WithTheRuleListRefusedPopupsAreCountedOnceAndShowNothing) {
   ASSERT_TRUE(preloadRuleList());
-  server().addPage("/opener", "<!doctype html><title>opener</title>", "text/html; charset=utf-8", "news.example");
+  server().addPage("/opener",
+                   "<!doctype html><title>opener</title>"
+                   "<a id='ad-link' target='_blank' href='http://doubleclick.net/link'>ad</a>"
+                   "<script>addEventListener('message', function (e) { if (e.data == 'ready') frameReady = true; });"
+                   "</script><iframe id='widget' src='http://widgets.example/frame'></iframe>",
+                   "text/html; charset=utf-8", "news.example");
+  // An embedded frame of another site that opens a window when asked.
+  server().addPage("/frame",
+                   "<!doctype html><title>widget</title><script>"
+                   "addEventListener('message', function () { window.open('http://doubleclick.net/pop'); });"
+                   "parent.postMessage('ready', '*');</script>",
+                   "text/html; charset=utf-8", "widgets.example");
   server().addPage("/pop", "<!doctype html><title>ad</title>", "text/html; charset=utf-8", "doubleclick.net");
+  server().addPage("/link", "<!doctype html><title>ad</title>", "text/html; charset=utf-8", "doubleclick.net");
+  server().addPage("/signin", "<!doctype html><title>sign in</title>", "text/html; charset=utf-8", "login.example");
   auto host = open("news", "http://news.example/opener");
   WebKitWebView* view = host->webView();
-  ASSERT_TRUE(evaluate(view, "window.w = window.open('http://doubleclick.net/pop'); 1").ok);
+  ASSERT_TRUE(waitForScript(view, "window.frameReady === true"));
+
+  const struct {
+    const char* label;
+    const char* script;
+    int counted;
+    bool opens;
+  } cases[] = {
+      {"window.open", "window.open('http://doubleclick.net/pop')", 1, false},
+      {"upper-case host, no opener", "window.open('http://DoubleClick.net/pop', '_blank', 'noopener')", 1, false},
+      {"address object", "window.open({toString: function () { return 'http://doubleclick.net/pop'; }})", 1, false},
+      {"from an embedded frame", "document.getElementById('widget').contentWindow.postMessage('open', '*')", 1, false},
+      {"link with a new target", "document.getElementById('ad-link').click()", 1, false},
+      // Empty in the page too, but opened: a page cannot count an allowed host.
+      {"allowed host, no opener", "window.open('http://login.example/signin', '_blank', 'noopener')", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int before = blockedCount.get();
+    ASSERT_TRUE(evaluate(view, std::string(c.script) + "; 1").ok);
+    if (c.counted) ASSERT_TRUE(runUntil([&] { return blockedCount.get() == before + c.counted; }));
+    if (c.opens) ASSERT_TRUE(runUntil([&] { return activePopup.get() != nullptr; }));
+    settle(view);
+    EXPECT_EQ(blockedCount.get(), before + c.counted);
+    EXPECT_EQ(activePopup.get() != nullptr, c.opens);
+    activePopup.set(nullptr);  // the screen dismissed it
+  }
+
+  // An allowed window is the popup; its own refused windows count for its
+  // opener; closing it clears it.
+  ASSERT_TRUE(evaluate(view, "window.w = window.open('http://login.example/signin'); 1").ok);
+  ASSERT_TRUE(runUntil([&] { return activePopup.get() != nullptr; }));
+  WebKitWebView* popup = activePopup.get()->webView.get();
+  ASSERT_TRUE(waitForScript(popup, "document.title == 'sign in'"));
+  const int before = blockedCount.get();
+  ASSERT_TRUE(evaluate(popup, "window.open('http://doubleclick.net/pop'); 1").ok);
+  ASSERT_TRUE(runUntil([&] { return blockedCount.get() == before + 1; }));
+  ASSERT_TRUE(evaluate(view, "window.w.close(); 1").ok);
+  ASSERT_TRUE(runUntil([&] { return activePopup.get() == nullptr; }));
   settle(view);
-  runUntil([] { return false; }, std::chrono::milliseconds(500));
-  EXPECT_FALSE(activePopup.get());
+  EXPECT_EQ(blockedCount.get(), before + 1);
   EXPECT_EQ(server().requestCount("doubleclick.net/pop"), 0);
-  // The web engine's content blocker refuses it inside the page (the page
-  // gets null) without telling the view, so this one is not counted.
-  EXPECT_EQ(evaluate(view, "window.w === null").json, "true");
+  EXPECT_EQ(server().requestCount("doubleclick.net/link"), 0);
 }
 
 // Without the rule list (before it is compiled, or when it could not be),
@@ -315,8 +366,12 @@ TEST_F(AdBlockWebViewTest, CrashedPagesReloadAtMostOnceInTwoSeconds) {
     ASSERT_TRUE(testing::waitForLoadFinished(view));
     clock += c.gap;
     webkit_web_view_terminate_web_process(view);
-    runUntil([] { return false; }, 1500ms);
-    EXPECT_EQ(server().requestCount("news.example/page"), before + 1 + c.reloads);
+    // A reload may take its time on a loaded machine; one too many must not
+    // come within a while either.
+    const int expected = before + 1 + c.reloads;
+    EXPECT_TRUE(runUntil([&] { return server().requestCount("news.example/page") >= expected; }));
+    runUntil([&] { return server().requestCount("news.example/page") > expected; }, 1500ms);
+    EXPECT_EQ(server().requestCount("news.example/page"), expected);
     pool().remove(id);
   }
 }

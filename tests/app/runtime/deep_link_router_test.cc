@@ -67,7 +67,11 @@ TEST(AppDeepLinkRouterTest, LinksMatchCatalogIdsIgnoringCase) {
 // link, or while running (a second start forwards to the first instance).
 TEST(TirnApplicationTest, OpenedLinksReachTheRouterAndActivate) {
   AppDeepLinkRouter router;
-  std::string id = std::string(kApplicationId) + ".Test" + std::to_string(getpid());
+  // Unique per run too: an application that registered stays alive (and
+  // exported on the bus) for the rest of the process, GTK's start-up keeps a
+  // reference to it, so a repeated run must not ask for the same id.
+  static int runs = 0;
+  std::string id = std::string(kApplicationId) + ".Test" + std::to_string(getpid()) + "_" + std::to_string(++runs);
   TirnApplication application(router, id);
   int activations = 0;
   application.onActivate = [&](GtkApplication*) { ++activations; };

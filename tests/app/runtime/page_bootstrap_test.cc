@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/runtime/media_scripts.h"
 #include "app/runtime/page_bridge.h"
 #include "tests/app/runtime/page_bridge_support.h"
@@ -246,6 +248,34 @@ TEST_F(PageBootstrapTest, InterruptionHoldsAgainstPlaysWithoutATap) {
   EXPECT_EQ(json(view.get(), "[video.paused, __tirnCallPaused, __tirnManualPaused]"), "[false,false,false]");
 }
 
+// The engine can leave a resumed element without its "playing" event (after
+// a play that was paused again at once, on a loaded machine) while its time
+// runs; here the page holds the event back instead. Running time is
+// playing, reported once per play.
+TEST_F(PageBootstrapTest, PlaybackWithoutAPlayingEventIsReportedOnce) {
+  serveSite("m.youtube.com", "/watch", "youtube/watch.html");
+  platform::WebViewPtr view = openPage("youtube", kWatchUrl);
+  pool().setUserManuallyPaused(true);
+  evaluate(view.get(), "addEventListener('playing', function (e) { e.stopImmediatePropagation(); }, true);"
+                       "video = document.getElementById('main-video'); video.loop = true;"
+                       "__tirnManualPaused = true; __tirnLastTapAt = Date.now(); video.play()");
+  ASSERT_TRUE(waitForMessage(kPlaying));
+  ASSERT_TRUE(runUntil([&] { return !pool().isUserManuallyPaused(); }));
+  EXPECT_TRUE(stillPlaysAfterAWhile(view.get()));
+  settle(view.get());
+  EXPECT_EQ(countOf(kPlaying), 1);
+  EXPECT_EQ(json(view.get(), "[video.__tirnShouldPlay, __tirnManualPaused]"), "[true,false]");
+
+  // The next play is reported again.
+  evaluate(view.get(), "video.pause()");
+  ASSERT_TRUE(waitForScript(view.get(), "video.paused"));
+  clearMessages();
+  evaluate(view.get(), "video.play()");
+  ASSERT_TRUE(waitForMessage(kPlaying));
+  settle(view.get());
+  EXPECT_EQ(countOf(kPlaying), 1);
+}
+
 TEST_F(PageBootstrapTest, MutedPreviewReportsNothing) {
   serveSite("m.youtube.com", "/watch", "youtube/watch.html");
   platform::WebViewPtr view = openPage("youtube", kWatchUrl);
@@ -360,11 +390,61 @@ TEST_F(PageBootstrapTest, PageScriptsAndFramesCannotChangeTheMediaState) {
   EXPECT_TRUE(pool().isUserManuallyPaused());
   EXPECT_TRUE(pool().isSystemInterrupted());
 
-  // The channel itself works in this page: the top frame's real playback.
+  // The channel itself works in this page: the top frame's real playback
+  // (reported again after each stall a loaded machine may give it).
   evaluate(view.get(), "document.getElementById('top-video').play()");
   ASSERT_TRUE(waitForMessage(kPlaying));
-  EXPECT_EQ(messages().size(), 1u);
+  EXPECT_EQ(countOf(kPlaying), static_cast<int>(messages().size())) << messages().front();
   ASSERT_TRUE(runUntil([&] { return !pool().isSystemInterrupted(); }));
+}
+
+// A window.open that comes back empty (here every one does: the view has no
+// window handler) is reported with its address, from the top frame and from
+// embedded ones, which pass on nothing else.
+TEST_F(PageBootstrapTest, WindowsThatComeBackEmptyAreReportedFromEveryFrame) {
+  server().addPage("/page",
+                   "<!doctype html><title>news</title><base href='http://news.fixture.test/section/'>"
+                   "<script>addEventListener('message', function (e) { if (e.data == 'ready') frameReady = true; });"
+                   "</script><iframe id='f' src='http://widgets.fixture.test/frame'></iframe>",
+                   "text/html; charset=utf-8", "news.fixture.test");
+  server().addPage("/frame",
+                   "<!doctype html><title>widget</title><script>"
+                   "addEventListener('message', function (e) { window.open(e.data); });"
+                   "parent.postMessage('ready', '*');</script>",
+                   "text/html; charset=utf-8", "widgets.fixture.test");
+  platform::WebViewPtr view = openPage("browser", "http://news.fixture.test/page");
+  ASSERT_TRUE(waitForScript(view.get(), "window.frameReady === true"));
+  const struct {
+    const char* label;
+    const char* script;
+    const char* reported;  // none: nothing may arrive
+  } cases[] = {
+      {"absolute address", "window.open('http://ads.example/pop?a=1')", "http://ads.example/pop?a=1"},
+      {"relative to the page's base", "window.open('pop.html', 'name', 'noopener')",
+       "http://news.fixture.test/section/pop.html"},
+      {"upper-case host", "window.open('HTTPS://Ads.Example/')", "https://ads.example/"},
+      {"address object, read once",
+       "var reads = 0; window.open({toString: function () { return ++reads == 1 ? 'http://ads.example/1' :"
+       " 'http://other.example/2'; }})",
+       "http://ads.example/1"},
+      {"from the embedded frame, relative to it", "document.getElementById('f').contentWindow.postMessage('ad/f', '*')",
+       "http://widgets.fixture.test/ad/f"},
+      {"no address", "window.open()", nullptr},
+      {"not a web address", "window.open('mailto:someone@example.com')", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    clearMessages();
+    ASSERT_TRUE(evaluate(view.get(), std::string(c.script) + "; 1").ok);
+    if (c.reported) {
+      const std::string expected = nlohmann::json({{"refusedPopup", c.reported}}).dump();
+      ASSERT_TRUE(waitForMessage(expected)) << (messages().empty() ? "" : messages().front());
+    }
+    settle(view.get());
+    EXPECT_EQ(messages().size(), c.reported ? 1u : 0u);
+  }
+  // The page's own scripts still get what window.open gives.
+  EXPECT_EQ(json(view.get(), "window.open('http://ads.example/pop')"), "null");
 }
 
 }  // namespace

@@ -76,13 +76,13 @@ platform::WebViewPtr PageBridgeTest::makeBridgedView(const std::string& platform
   runtime::WeakTavixScriptHandler handler(platformId, *pool_, notifications_);
   EXPECT_TRUE(platform::registerScriptMessageReceiver(
       manager.get(), runtime::kTavixBridgeHandlerName, runtime::kPageBridgeWorldName,
-      [log = log_, handler](const nlohmann::json& body) {
+      [log = log_, manager = manager.get(), handler](const nlohmann::json& body) {
         log->push_back(body.is_string() ? body.get<std::string>() : body.dump());
-        runtime::deliverPageReport(handler, body);
+        runtime::deliverPageReport(manager, handler, body);
       }));
   platform::addDocumentStartScript(manager.get(), runtime::pageBootstrapScript(), platform::ScriptFrames::kAll);
   platform::addDocumentStartScript(manager.get(), runtime::pageBridgeReporterScript(),
-                                   platform::ScriptFrames::kTopFrame, runtime::kPageBridgeWorldName);
+                                   platform::ScriptFrames::kAll, runtime::kPageBridgeWorldName);
   platform::WebViewOptions options;
   options.userContentManager = manager.get();
   platform::WebViewPtr view = platform::createWebView(session(), options);

@@ -121,6 +121,25 @@ TEST_F(TavixScriptHandlerTest, IgnoresEverythingElse) {
   }
 }
 
+TEST_F(TavixScriptHandlerTest, ReadsEachShapeAndNothingElse) {
+  const struct {
+    const char* label;
+    const char* body;
+    std::optional<PageMessage> message;
+  } cases[] = {
+      {"minimize", R"("minimize")", PageMinimizeRequest{}},
+      {"media state", R"({"playing":true})", PageMediaState{.playing = true, .userAction = false}},
+      {"refused window", R"({"refusedPopup":"http://ads.example/pop"})", PageRefusedPopup{"http://ads.example/pop"}},
+      {"refused window, address not text", R"({"refusedPopup":5})", std::nullopt},
+      {"refused window with more members", R"({"refusedPopup":"http://ads.example/","playing":true})", std::nullopt},
+      {"refused window in an array", R"([{"refusedPopup":"http://ads.example/"}])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(readPageMessage(parsed(c.body)), c.message);
+  }
+}
+
 TEST_F(TavixScriptHandlerTest, ScriptsAreEmbeddedUnchanged) {
   EXPECT_EQ(joinedScript("bootstrap.parts"), std::string(pageBootstrapScript()));
   EXPECT_EQ(joinedScript("reporter.parts"), std::string(pageBridgeReporterScript()));

@@ -309,7 +309,9 @@ TEST(DnsShieldManagerTest, TwoHundredHandOversLeaveNoDescriptorBehind) {
   int baseline = testing::openDescriptorCount();
   ASSERT_EQ(handOvers(200), 200);
   testing::drainMainContext();
-  EXPECT_EQ(testing::openDescriptorCount(), baseline);
+  // Descriptors GLib opened lazily before the baseline may close meanwhile;
+  // only a rise is a leak.
+  EXPECT_LE(testing::openDescriptorCount(), baseline);
 }
 
 TEST(DnsShieldManagerTest, OpenSettingsUsesTheGivenOpener) {
