@@ -12,6 +12,7 @@
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/profile_storage.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -90,12 +91,6 @@ class NamesOf final : public screens::ProfileNameStore {
 
 // --- Window helpers ---
 
-std::string screenshotPath(const std::string& name) {
-  const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR");
-  std::string dir = folder ? folder : std::filesystem::current_path().string();
-  return dir + "/" + name;
-}
-
 struct Rgb8 {
   int red, green, blue;
 };
@@ -118,7 +113,7 @@ platform::GObjectPtr<GdkTexture> saveScreenshot(GtkWidget* widget, const std::st
   if (node) {
     GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
     texture = platform::GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, nullptr));
-    EXPECT_TRUE(gdk_texture_save_to_png(texture.get(), screenshotPath(name).c_str()));
+    EXPECT_TRUE(gdk_texture_save_to_png(texture.get(), testing::screenshotPath(name).c_str()));
     gsk_render_node_unref(node);
   }
   g_object_unref(paintable);
@@ -572,7 +567,27 @@ TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   EXPECT_TRUE(ADW_IS_MESSAGE_DIALOG(dialog));
   EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(dialog)), "Install DNS Shield Profile");
   runUntil([&] { return gtk_widget_get_mapped(dialog); }, std::chrono::milliseconds(3000));
-  saveScreenshot(dialog, "alert_dns_guide.png");
+  // Dark in the app's palette, whatever ran before in this process: the
+  // violet panel, the responses in the accent violet.
+  EXPECT_TRUE(adw_style_manager_get_dark(adw_style_manager_get_default()));
+  EXPECT_TRUE(gtk_widget_has_css_class(dialog, "tirn-alert"));
+  auto alert = saveScreenshot(dialog, "alert_dns_guide.png");
+  ASSERT_NE(alert.get(), nullptr);
+  Rgb8 panel = pixelAt(alert.get(), 8, 40);
+  EXPECT_NEAR(panel.red, 20, 6);
+  EXPECT_NEAR(panel.green, 13, 6);
+  EXPECT_NEAR(panel.blue, 41, 6);
+  const int width = gdk_texture_get_width(alert.get()), height = gdk_texture_get_height(alert.get());
+  std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
+  gdk_texture_download(alert.get(), pixels.data(), width * 4);
+  bool violetResponse = false;
+  for (int y = height - 40; y < height && !violetResponse; ++y) {
+    for (int x = 0; x < width && !violetResponse; ++x) {
+      const guchar* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];  // B G R A
+      violetResponse = std::abs(p[2] - 184) < 24 && std::abs(p[1] - 115) < 24 && std::abs(p[0] - 255) < 24;
+    }
+  }
+  EXPECT_TRUE(violetResponse) << "responses in the accent violet";
   run.sheets->profileGuide().respond("settings");
   EXPECT_EQ(run.handOver.settingsOpened, 1);
   EXPECT_FALSE(run.handOver.guide.get());
