@@ -36,12 +36,12 @@ class AccountSessionManagerTest : public testing::WebViewTest {
   }
   void addCookie(const platform::Cookie& cookie) {
     bool done = false;
-    platform::addCookie(session().cookieManager(), cookie, [&] { done = true; });
+    platform::addCookie(session(), cookie, [&] { done = true; });
     ASSERT_TRUE(runUntil([&] { return done; }));
   }
   void deleteCookie(const platform::Cookie& cookie) {
     bool done = false;
-    platform::deleteCookie(session().cookieManager(), cookie, [&] { done = true; });
+    platform::deleteCookie(session(), cookie, [&] { done = true; });
     ASSERT_TRUE(runUntil([&] { return done; }));
   }
   // Refreshes and waits for its answer.

@@ -309,7 +309,10 @@ TEST(DnsShieldManagerTest, TwoHundredHandOversLeaveNoDescriptorBehind) {
   int baseline = testing::openDescriptorCount();
   ASSERT_EQ(handOvers(200), 200);
   testing::drainMainContext();
-  EXPECT_EQ(testing::openDescriptorCount(), baseline);
+  // A leak leaves more behind; on a loaded machine the first round's own
+  // connections may still be closing when the baseline is taken, so fewer
+  // is no fault.
+  EXPECT_LE(testing::openDescriptorCount(), baseline);
 }
 
 TEST(DnsShieldManagerTest, OpenSettingsUsesTheGivenOpener) {
