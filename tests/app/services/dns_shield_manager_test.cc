@@ -309,9 +309,8 @@ TEST(DnsShieldManagerTest, TwoHundredHandOversLeaveNoDescriptorBehind) {
   int baseline = testing::openDescriptorCount();
   ASSERT_EQ(handOvers(200), 200);
   testing::drainMainContext();
-  // A leak leaves more behind; on a loaded machine the first round's own
-  // connections may still be closing when the baseline is taken, so fewer
-  // is no fault.
+  // Descriptors GLib opened lazily before the baseline may close meanwhile;
+  // only a rise is a leak.
   EXPECT_LE(testing::openDescriptorCount(), baseline);
 }
 
