@@ -20,6 +20,7 @@ packages=(
   desktop-file-utils
   gettext  # the catalogs of the interface texts (po/): xgettext, msgfmt
   fonts-noto-color-emoji  # the home screen's section titles carry emoji
+  fonts-inter  # the screens' face: metrics near the phone's system font
   # profile checks in the services tests (plistlib, xmllint)
   python3 libxml2-utils
   # display tests: X server, private D-Bus bus, EGL, media playback

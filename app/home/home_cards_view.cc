@@ -4,6 +4,7 @@
 #include "app/home/home_cards.h"
 #include "app/runtime/system_symbols.h"
 #include "app/screens/ui_helpers.h"
+#include "platform/main_queue.h"
 
 namespace tirn::home {
 
@@ -61,9 +62,8 @@ GtkWidget* HomeCardsView::accountCard() {
   gtk_box_append(GTK_BOX(texts), accountDetail_);
   gtk_box_append(GTK_BOX(box), texts);
   accountButton_ = capsuleButton(&accountButtonLabel_, "", {"wide"}, [this] { model_.accountCardTapped(); });
-  // The longer of its two labels may take two lines in a narrow window.
-  gtk_label_set_wrap(GTK_LABEL(accountButtonLabel_), TRUE);
-  gtk_label_set_justify(GTK_LABEL(accountButtonLabel_), GTK_JUSTIFY_CENTER);
+  // The capsule keeps its one line; the texts beside it give way (the title
+  // wraps, a long address is cut).
   gtk_widget_set_name(accountButton_, "tirn-account-button");
   gtk_box_append(GTK_BOX(box), accountButton_);
   return box;
@@ -93,6 +93,7 @@ GtkWidget* HomeCardsView::dnsCard() {
   gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(texts), makeLabel(tr(kDnsCardTitle), {"tirn-headline", "tirn-white"}));
   dnsStatus_ = makeLabel("", {"tirn-caption2", "tirn-gray"}, 0);
+  gtk_widget_set_name(dnsStatus_, "tirn-dns-status");
   gtk_box_append(GTK_BOX(texts), dnsStatus_);
   gtk_box_append(GTK_BOX(box), texts);
   dnsSwitch_ = gtk_switch_new();
@@ -100,11 +101,15 @@ GtkWidget* HomeCardsView::dnsCard() {
   gtk_widget_set_valign(dnsSwitch_, GTK_ALIGN_CENTER);
   setAccessibleName(dnsSwitch_, tr(kDnsCardTitle));
   // The switch only asks: its position is the shield's published state.
+  // GTK finishes a toggle (the handle's side and the accessible state) after
+  // this handler returns, so the switch is put back to the shield's state
+  // on the next turn of the loop, not in the middle of the toggle.
   g_signal_connect(dnsSwitch_, "state-set", G_CALLBACK(+[](GtkSwitch*, gboolean state, gpointer data) -> gboolean {
                      auto* self = static_cast<HomeCardsView*>(data);
                      if (self->updating_) return TRUE;
                      self->model_.setDnsShieldEnabled(state);
-                     self->update();
+                     self->switchSync_ = platform::postToMainAfter(std::chrono::milliseconds(0),
+                                                                    [self] { self->showShieldState(); });
                      return TRUE;
                    }),
                    this);
@@ -144,6 +149,15 @@ GtkWidget* HomeCardsView::updateCard() {
   return box;
 }
 
+void HomeCardsView::showShieldState() {
+  const bool enabled = model_.dnsShield().isEnabled();
+  updating_ = true;
+  if (gtk_switch_get_active(GTK_SWITCH(dnsSwitch_)) != enabled) gtk_switch_set_active(GTK_SWITCH(dnsSwitch_), enabled);
+  if (gtk_switch_get_state(GTK_SWITCH(dnsSwitch_)) != enabled) gtk_switch_set_state(GTK_SWITCH(dnsSwitch_), enabled);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(dnsSwitch_), GTK_ACCESSIBLE_STATE_CHECKED, enabled, -1);
+  updating_ = false;
+}
+
 void HomeCardsView::update() {
   AccountCardLook look = accountCardLook(model_.accounts().isGoogleSignedIn(), model_.accounts().googleEmail());
   gtk_image_set_from_icon_name(GTK_IMAGE(accountIcon_), runtime::iconNameForSymbol(look.symbol).c_str());
@@ -164,12 +178,7 @@ void HomeCardsView::update() {
   setClass(dnsIcon_, "tirn-green", enabled);
   setClass(dnsIcon_, "tirn-gray", !enabled);
   setLabelText(dnsStatus_, model_.dnsShield().statusMessage());
-  if (gtk_switch_get_active(GTK_SWITCH(dnsSwitch_)) != enabled || gtk_switch_get_state(GTK_SWITCH(dnsSwitch_)) != enabled) {
-    updating_ = true;
-    gtk_switch_set_active(GTK_SWITCH(dnsSwitch_), enabled);
-    gtk_switch_set_state(GTK_SWITCH(dnsSwitch_), enabled);
-    updating_ = false;
-  }
+  showShieldState();
 
   setLabelText(updateHeadline_, updateCardHeadline(currentVersionLabel()));
   setLabelText(updateStatus_, model_.updates().statusText());

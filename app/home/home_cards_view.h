@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include "app/home/home_model.h"
+#include "platform/gobject_ptr.h"
 
 namespace tirn::home {
 
@@ -20,6 +21,9 @@ class HomeCardsView {
   GtkWidget* dnsCard();
   GtkWidget* updateCard();
   void update();
+  // Puts the DNS switch (handle, track, accessible state) on the shield's
+  // published state.
+  void showShieldState();
 
   HomeModel& model_;
   GtkWidget* root_;
@@ -36,6 +40,7 @@ class HomeCardsView {
   GtkWidget* checkLabel_;
   GtkWidget* copyLabel_;
   bool updating_ = false;
+  platform::SourceHandle switchSync_;
   Subscription subscription_;
 };
 

@@ -61,6 +61,7 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
   gtk_overlay_add_overlay(GTK_OVERLAY(bellStack), bellDot_);
   GtkWidget* bellButton = makeButton(bellStack, tr("Notices"), {}, [this] { model_.bellTapped(); });
   gtk_widget_set_name(bellButton, "tirn-bell");
+  gtk_widget_set_hexpand(bellButton, FALSE);  // a 32-point circle, not a share of the spare width
   gtk_widget_set_valign(bellButton, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(root_), bellButton);
 

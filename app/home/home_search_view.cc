@@ -46,6 +46,8 @@ HomeSearchBar::HomeSearchBar(HomeModel& model) : model_(model) {
   gtk_box_append(GTK_BOX(go), goIcon);
   GtkWidget* goButton = makeButton(go, tr("Go"), {}, [this] { model_.launchQuickQuery(); });
   gtk_widget_set_name(goButton, "tirn-go");
+  gtk_widget_set_hexpand(goButton, FALSE);  // a 36-point circle; the field takes the spare width
+  gtk_widget_set_valign(goButton, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(root_), goButton);
 
   subscription_ = model_.observe([this] { update(); });

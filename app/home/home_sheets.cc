@@ -1,5 +1,6 @@
 #include "app/home/home_sheets.h"
 
+#include "app/home/home_theme.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/sheet_widgets.h"
 #include "platform/web_view.h"
@@ -12,6 +13,8 @@ HomeSheets::HomeSheets(GtkWindow* window, HomeSheetsServices services)
     : services_(services),
       server_(services.serverRecords, services.updates, services.openURL),
       guide_(window, services.handOver) {
+  // The sheets, the server screens and the alert are drawn by the theme.
+  installHomeTheme();
   presentedChanged_ = arbiter_.presented.observe([this](const std::optional<SheetKind>& kind) { present(kind); });
   modelChanged_ = services_.model.observe([this] { followModel(); });
   followModel();

@@ -1,5 +1,7 @@
-// Installs Tirn's application CSS theme on the default display (once) and
-// asks for libadwaita's dark style, as the home screen is dark.
+// Installs Tirn's one application CSS theme (every screen's rules, from the
+// tirn_home resource bundle) and the bundled symbol icons on the default
+// display, once, and asks for libadwaita's dark style: the screens, their
+// sheets and alerts are dark whatever the desktop prefers.
 #pragma once
 
 namespace tirn::home {

@@ -1,6 +1,7 @@
 #include "app/home/orb_controls.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/home/workspace_style.h"
 #include "app/runtime/localized.h"
@@ -11,6 +12,26 @@ namespace {
 constexpr int kPanelWidth = 250;
 constexpr int kPanelLeading = 16;
 
+// Lets `label` break its lines at spaces only: a hyphenated word such as
+// "Sign-Up" stays whole on its line.
+void breakAtSpacesOnly(GtkWidget* label, const std::string& text) {
+  PangoAttrList* attributes = pango_attr_list_new();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.find('-', start) < end) {
+      PangoAttribute* whole = pango_attr_allow_breaks_new(FALSE);
+      whole->start_index = static_cast<guint>(start);
+      whole->end_index = static_cast<guint>(end);
+      pango_attr_list_insert(attributes, whole);
+    }
+    start = end + 1;
+  }
+  gtk_label_set_attributes(GTK_LABEL(label), attributes);
+  pango_attr_list_unref(attributes);
+}
+
 GtkWidget* menuRow(const AppMenuRow& row) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   GtkWidget* icon = symbolImage(row.symbol, 16);
@@ -18,7 +39,11 @@ GtkWidget* menuRow(const AppMenuRow& row) {
   gtk_box_append(GTK_BOX(box), icon);
   GtkWidget* label = gtk_label_new(row.title.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  // A title wider than the panel takes a second line rather than lose words.
+  gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD);
+  breakAtSpacesOnly(label, row.title);
+  gtk_widget_set_valign(icon, GTK_ALIGN_CENTER);
   gtk_widget_set_hexpand(label, TRUE);
   gtk_box_append(GTK_BOX(box), label);
   GtkWidget* button = gtk_button_new();

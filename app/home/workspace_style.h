@@ -1,5 +1,6 @@
-// The workspaces' look: their style rules, symbol images and the drawn
-// "TavixOrb" glyph (a violet orb in cairo). Main thread only.
+// The workspaces' look: symbol images and the drawn "TavixOrb" glyph (a
+// violet orb in cairo); their style rules are part of the application
+// theme (tirn_theme.css). Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -8,7 +9,8 @@
 
 namespace tirn::home {
 
-// Adds the workspaces' style rules to `display`, once.
+// Makes sure the application theme, which holds the workspaces' rules, is on
+// `display` (the default display: the theme is installed there).
 void installWorkspaceStyle(GdkDisplay* display);
 
 // A symbol (system_symbols.h) as an image of `pixels` square.

@@ -30,9 +30,11 @@ struct GradientText {
 
 PangoLayout* layoutFor(GtkWidget* widget, const GradientText& spec) {
   PangoLayout* layout = gtk_widget_create_pango_layout(widget, spec.text.c_str());
+  // The theme's face (the widget is measured before it is styled), at the
+  // size in the screens' points, which are CSS pixels.
   PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, "Cantarell, Inter, sans-serif");
-  pango_font_description_set_size(font, static_cast<int>(spec.pointSize * PANGO_SCALE));
+  pango_font_description_set_family(font, "Inter, Cantarell, sans-serif");
+  pango_font_description_set_absolute_size(font, spec.pointSize * PANGO_SCALE);
   pango_font_description_set_weight(font, static_cast<PangoWeight>(spec.weight));
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);

@@ -18,6 +18,7 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
   GtkWidget* bell = makeSymbol("bell.badge.fill", 32);
   gtk_widget_set_vexpand(bell, TRUE);
   gtk_box_append(GTK_BOX(badge), bell);
+  gtk_widget_set_vexpand(badge, FALSE);  // a 72-point circle, however much room the sheet has
   gtk_box_append(GTK_BOX(stack), badge);
   gtk_box_append(GTK_BOX(stack), makeLabel(tr("TAVIX Notices & Shield"), {"sheet-title3", "sheet-bold", "sheet-white"},
                                            {.xalign = 0.5f, .centreLines = true}));

@@ -33,6 +33,9 @@ void ProfileGuideAlert::follow() {
                                      nullptr);
     adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog_), "ok");
     adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog_), "ok");
+    adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog_), "ok", ADW_RESPONSE_SUGGESTED);
+    // The application theme's alert look: dark, in the screens' violets.
+    gtk_widget_add_css_class(dialog_, "tirn-alert");
     g_signal_connect(dialog_, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
                        static_cast<ProfileGuideAlert*>(data)->respond(response);
                      }),

@@ -1,6 +1,8 @@
 // The alert that guides the user through installing the DNS profile, shown
 // while the DNS shield raises its guide flag: "Open Settings" opens the
 // system's settings, "OK" only closes; either sets the flag back to false.
+// It carries the theme's "tirn-alert" class (dark, in the app's violets);
+// the home screen installs that theme before it shows the alert.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -83,7 +83,6 @@ TavixMaintenanceView::TavixMaintenanceView(const Maintenance& maintenance, std::
 
 ServerScreenLayer::ServerScreenLayer(ConfigurationService& configuration, UpdateService& updates, OpenURL openURL)
     : configuration_(configuration), updates_(updates), openURL_(std::move(openURL)) {
-  installSheetStyles();
   root_ = platform::GObjectPtr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_widget_set_name(root_.get(), "server-screens");
   gtk_widget_set_hexpand(root_.get(), TRUE);

@@ -19,7 +19,6 @@ constexpr const char kCloseActionName[] = "close";
 }  // namespace
 
 SheetHost::SheetHost() {
-  installSheetStyles();
   root_ = platform::GObjectPtr<GtkWidget>::retain(gtk_overlay_new());
   gtk_widget_set_visible(root_.get(), FALSE);
   gtk_widget_set_hexpand(root_.get(), TRUE);

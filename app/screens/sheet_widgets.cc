@@ -3,11 +3,6 @@
 #include <cmath>
 #include <utility>
 
-// The generated header declares C functions without C++ guards.
-extern "C" {
-#include "resources/tirn_sheets.h"
-}
-
 #include "app/runtime/system_symbols.h"
 
 namespace tirn::screens {
@@ -17,20 +12,6 @@ void runAction(GtkButton*, gpointer data) { (*static_cast<std::function<void()>*
 void freeAction(gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }
 
 }  // namespace
-
-void installSheetStyles() {
-  static bool installed = false;
-  GdkDisplay* display = gdk_display_get_default();
-  if (installed || !display) return;
-  installed = true;
-  tirn_sheets_register_resource();
-  runtime::installSymbolIcons(display);
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_resource(provider, "/org/tirn/Tirn/screens/sheets.css");
-  gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
-}
 
 GtkWidget* withClasses(GtkWidget* widget, std::initializer_list<const char*> classes) {
   for (const char* name : classes) gtk_widget_add_css_class(widget, name);

@@ -13,9 +13,6 @@
 
 namespace tirn::screens {
 
-// Loads the screens' style rules into the default display once.
-void installSheetStyles();
-
 // Adds every class in `classes` to `widget`; returns `widget`.
 GtkWidget* withClasses(GtkWidget* widget, std::initializer_list<const char*> classes);
 

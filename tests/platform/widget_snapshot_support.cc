@@ -1,5 +1,6 @@
 #include "tests/platform/widget_snapshot_support.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/platform/main_loop_support.h"
@@ -15,6 +16,12 @@ Picture::Pixel Picture::at(int x, int y) const {
 Picture snapshotWidget(GtkWidget* widget, const std::string& path) {
   Picture picture;
   runUntil([&] { return gtk_widget_get_mapped(widget) && gtk_widget_get_width(widget) > 0; });
+  // Let the window lay out and paint what changed: two frames of its clock.
+  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
+    gint64 start = gdk_frame_clock_get_frame_counter(clock);
+    gtk_widget_queue_draw(widget);
+    runUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + 2; }, std::chrono::milliseconds(2000));
+  }
   drainMainContext();
   GdkPaintable* paintable = gtk_widget_paintable_new(widget);
   int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);

@@ -19,8 +19,8 @@ struct Picture {
   Pixel at(int x, int y) const;
   bool empty() const { return rgba.empty(); }
 };
-// Renders `widget` (waiting for it to be laid out), saves it as a PNG at
-// `path` when given, and returns its pixels.
+// Renders `widget` (waiting for it to be laid out and for two frames of its
+// window), saves it as a PNG at `path` when given, and returns its pixels.
 Picture snapshotWidget(GtkWidget* widget, const std::string& path = "");
 
 // True when `pixel` is within `tolerance` of #rrggbb on every channel.

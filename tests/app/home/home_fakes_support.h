@@ -87,9 +87,22 @@ class FakeDnsShield final : public home::DnsShieldService, public FakeObservable
   std::vector<bool> requests;
   int refreshes = 0;
 
+  // Set: every request is answered before setEnabled returns, as a shield
+  // whose system settings answer at once.
+  bool answerAtOnce = false;
+
   bool isEnabled() const override { return enabled; }
   const std::string& statusMessage() const override { return message; }
-  void setEnabled(bool on) override { requests.push_back(on); }
+  void setEnabled(bool on) override {
+    requests.push_back(on);
+    if (answerAtOnce) publish(on);
+  }
+  // The shield's answer: the state and the status line that goes with it.
+  void publish(bool on) {
+    enabled = on;
+    message = on ? "Shield is on" : "Shield is off";
+    changed();
+  }
   void refreshStatus() override { ++refreshes; }
   home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
 };

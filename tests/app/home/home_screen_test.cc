@@ -28,14 +28,7 @@ const bool kTestAccessibility = [] {
   return true;
 }();
 
-std::string buildDirectoryPath(const std::string& file) {
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  gchar* dir = g_path_get_dirname(exe ? exe : ".");
-  std::string path = std::string(dir) + "/" + file;
-  g_free(dir);
-  g_free(exe);
-  return path;
-}
+std::string buildDirectoryPath(const std::string& file) { return screenshotPath(file); }
 
 class NoImages final : public screens::RemoteImageLoader {
  public:
@@ -250,8 +243,7 @@ TEST_F(HomeScreenTest, TheShieldPageShowsTheFourCards) {
   drainMainContext();
   EXPECT_EQ(dns_.requests, std::vector<bool>{true});
   EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(dnsSwitch)));
-  dns_.enabled = true;
-  dns_.changed();
+  dns_.publish(true);
   drainMainContext();
   EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(dnsSwitch)));
 
@@ -262,6 +254,63 @@ TEST_F(HomeScreenTest, TheShieldPageShowsTheFourCards) {
   EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(window_)), home::kHomeWindowWidth) << "the cards fit the window";
   Picture picture = snapshotWidget(root(), buildDirectoryPath("home-shield.png"));
   EXPECT_TRUE(near(pixelIn(picture, "tirn-privacy-card", 0.5, 0.97), 0x140f26)) << "card surface";
+}
+
+// What the DNS switch shows, everywhere a user or a reader can see it: its
+// handle, its track and its accessible state are the shield's published
+// state, never the tap that asked for a change, and the status line agrees.
+TEST_F(HomeScreenTest, TheDnsSwitchShowsTheShieldsStateOnly) {
+  struct Case {
+    const char* name;
+    bool startsOn;
+    bool answersAtOnce;
+    bool onAfterTap;
+    std::optional<bool> laterAnswer;  // what the shield publishes afterwards
+  };
+  const std::vector<Case> cases = {
+      {"off, answer pending", false, false, false, true},
+      {"off, answered at once", false, true, true, std::nullopt},
+      {"on, answer pending", true, false, true, false},
+      {"off, the shield stays off", false, false, false, false},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dns_.answerAtOnce = false;
+    dns_.requests.clear();
+    dns_.publish(c.startsOn);
+    if (first) {
+      show();
+      click("tirn-tab-shield");
+      first = false;
+    }
+    drainMainContext();
+    GtkWidget* dnsSwitch = named("tirn-dns-switch");
+    ASSERT_NE(dnsSwitch, nullptr);
+    auto expectShows = [&](bool on, const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(gtk_switch_get_active(GTK_SWITCH(dnsSwitch)), on) << "handle";
+      EXPECT_EQ(gtk_switch_get_state(GTK_SWITCH(dnsSwitch)), on) << "track";
+      EXPECT_EQ(gtk_test_accessible_check_state(GTK_ACCESSIBLE(dnsSwitch), GTK_ACCESSIBLE_STATE_CHECKED, on), nullptr)
+          << "accessible state";
+      EXPECT_EQ(gtk_label_get_text(GTK_LABEL(named("tirn-dns-status"))), dns_.message) << "status line";
+      EXPECT_EQ(dns_.enabled, on) << "shield";
+    };
+    expectShows(c.startsOn, "before the tap");
+
+    dns_.answerAtOnce = c.answersAtOnce;
+    gtk_widget_activate(dnsSwitch);
+    EXPECT_TRUE(runUntil([&] { return !dns_.requests.empty(); }));
+    drainMainContext();
+    EXPECT_EQ(dns_.requests, std::vector<bool>{!c.startsOn});
+    expectShows(c.onAfterTap, "after the tap");
+
+    if (c.laterAnswer) {
+      dns_.publish(*c.laterAnswer);
+      drainMainContext();
+      expectShows(*c.laterAnswer, "after the answer");
+    }
+  }
 }
 
 TEST_F(HomeScreenTest, TheCarouselTurnsWithTheClock) {

@@ -6,12 +6,12 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/profile_storage.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -90,48 +90,11 @@ class NamesOf final : public screens::ProfileNameStore {
 
 // --- Window helpers ---
 
-std::string screenshotPath(const std::string& name) {
-  const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR");
-  std::string dir = folder ? folder : std::filesystem::current_path().string();
-  return dir + "/" + name;
-}
-
-struct Rgb8 {
-  int red, green, blue;
-};
-
 // Saves what `widget` shows as a PNG and returns the picture.
-platform::GObjectPtr<GdkTexture> saveScreenshot(GtkWidget* widget, const std::string& name) {
-  // Let the window lay out and paint what changed: two frames of its clock.
-  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
-    gint64 start = gdk_frame_clock_get_frame_counter(clock);
-    gtk_widget_queue_draw(widget);
-    runUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + 2; }, std::chrono::milliseconds(2000));
-  }
-  testing::drainMainContext();
-  platform::GObjectPtr<GdkTexture> texture;
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  EXPECT_NE(node, nullptr) << name;
-  if (node) {
-    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
-    texture = platform::GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, nullptr));
-    EXPECT_TRUE(gdk_texture_save_to_png(texture.get(), screenshotPath(name).c_str()));
-    gsk_render_node_unref(node);
-  }
-  g_object_unref(paintable);
-  return texture;
-}
-
-// The colour at (x, y) of `texture`.
-Rgb8 pixelAt(GdkTexture* texture, int x, int y) {
-  int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
-  std::vector<guchar> pixels(static_cast<std::size_t>(width) * height * 4);
-  gdk_texture_download(texture, pixels.data(), width * 4);
-  const guchar* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];  // B G R A, premultiplied
-  return {p[2], p[1], p[0]};
+testing::Picture saveScreenshot(GtkWidget* widget, const std::string& name) {
+  testing::Picture picture = testing::snapshotWidget(widget, testing::screenshotPath(name));
+  EXPECT_FALSE(picture.empty()) << name;
+  return picture;
 }
 
 // The centre of `widget` in `window` coordinates.
@@ -425,9 +388,9 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   auto started = saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_started.png");
   // The green gradient of a started hand-over, seen left of the label.
   graphene_point_t button = centreOf(sheet->downloadButton(), GTK_WIDGET(run.window));
-  Rgb8 green = pixelAt(started.get(), 30, int(button.y));
-  EXPECT_GT(green.green, 150);
-  EXPECT_LT(green.red, 60);
+  testing::Picture::Pixel green = started.at(30, int(button.y));
+  EXPECT_GT(green.g, 150);
+  EXPECT_LT(green.r, 60);
   click(sheet->settingsButton());
   EXPECT_EQ(run.handOver.settingsOpened, 1);
 
@@ -534,8 +497,8 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   EXPECT_TRUE(showsText(layer.widget(), "Scheduled Maintenance"));
   EXPECT_TRUE(showsText(layer.widget(), "TAVIX is upgrading servers right now. Back shortly!"));
   auto maintenance = saveScreenshot(GTK_WIDGET(run.window), "server_maintenance.png");
-  Rgb8 backdrop = pixelAt(maintenance.get(), 5, 5);  // the dark gradient's top
-  EXPECT_LT(backdrop.red + backdrop.green + backdrop.blue, 60);
+  testing::Picture::Pixel backdrop = maintenance.at(5, 5);  // the dark gradient's top
+  EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 60);
   click(layer.maintenance()->checkButton());
   click(layer.maintenance()->checkButton());
   EXPECT_EQ(run.records.fetches, 2);
@@ -572,7 +535,21 @@ TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   EXPECT_TRUE(ADW_IS_MESSAGE_DIALOG(dialog));
   EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(dialog)), "Install DNS Shield Profile");
   runUntil([&] { return gtk_widget_get_mapped(dialog); }, std::chrono::milliseconds(3000));
-  saveScreenshot(dialog, "alert_dns_guide.png");
+  // Dark in the app's palette, whatever ran before in this process: the
+  // violet panel, the responses in the accent violet.
+  EXPECT_TRUE(adw_style_manager_get_dark(adw_style_manager_get_default()));
+  EXPECT_TRUE(gtk_widget_has_css_class(dialog, "tirn-alert"));
+  testing::Picture alert = saveScreenshot(dialog, "alert_dns_guide.png");
+  ASSERT_FALSE(alert.empty());
+  testing::Picture::Pixel panel = alert.at(8, 40);
+  EXPECT_NEAR(panel.r, 20, 6);
+  EXPECT_NEAR(panel.g, 13, 6);
+  EXPECT_NEAR(panel.b, 41, 6);
+  bool violetResponse = false;
+  for (int y = alert.height - 40; y < alert.height && !violetResponse; ++y) {
+    for (int x = 0; x < alert.width && !violetResponse; ++x) violetResponse = testing::near(alert.at(x, y), 0xb873ff, 23);
+  }
+  EXPECT_TRUE(violetResponse) << "responses in the accent violet";
   run.sheets->profileGuide().respond("settings");
   EXPECT_EQ(run.handOver.settingsOpened, 1);
   EXPECT_FALSE(run.handOver.guide.get());

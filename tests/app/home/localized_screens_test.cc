@@ -23,6 +23,7 @@
 #include "app/screens/load_indicator_model.h"
 #include "app/screens/privacy_notice_model.h"
 #include "app/screens/sheet_host.h"
+#include "app/home/home_theme.h"
 #include "app/screens/sheet_widgets.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
@@ -77,7 +78,7 @@ class LocalizedScreensTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { adw_init(); }
   void SetUp() override {
-    installSheetStyles();
+    home::installHomeTheme();
     window_ = GTK_WINDOW(gtk_window_new());
     gtk_window_set_default_size(window_, 390, 844);
     GtkWidget* overlay = gtk_overlay_new();

@@ -11,6 +11,10 @@
 
 namespace tirn::testing {
 
+// Where a test's screenshot `file` goes: $TIRN_TEST_SCREENSHOT_DIR when set,
+// else the build directory the test program runs from.
+std::string screenshotPath(const std::string& file);
+
 // The first widget under `root` (itself included) whose name is `name`.
 GtkWidget* findByName(GtkWidget* root, const std::string& name);
 // Every widget under `root` whose name starts with `prefix`.

@@ -15,6 +15,7 @@
 #include "app/screens/profile_state.h"
 #include "app/screens/screen_services.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -58,7 +59,7 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
   if (node) {
     GdkTexture* texture =
         gsk_renderer_render_texture(gtk_native_get_renderer(gtk_widget_get_native(widget)), node, nullptr);
-    EXPECT_TRUE(gdk_texture_save_to_png(texture, (name + ".png").c_str()));
+    EXPECT_TRUE(gdk_texture_save_to_png(texture, screenshotPath(name + ".png").c_str()));
     g_object_unref(texture);
     gsk_render_node_unref(node);
   }
@@ -356,6 +357,32 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
   EXPECT_TRUE(gtk_widget_get_visible(controls.panel()));
   ASSERT_EQ(controls.rowButtons().size(), 5u);
   saveScreenshot(GTK_WIDGET(window().window()), "workspaces_app_mode_orb_menu");
+  // Titles wider than the panel take a second line, broken at a space only
+  // ("Sign-Up" stays whole); none is cut.
+  for (GtkWidget* button : controls.rowButtons()) {
+    std::vector<GtkWidget*> labels = findAllOfType(button, GTK_TYPE_LABEL);
+    ASSERT_EQ(labels.size(), 1u);
+    PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(labels[0]));
+    const std::string text = gtk_label_get_text(GTK_LABEL(labels[0]));
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(pango_layout_is_ellipsized(layout));
+    EXPECT_LE(pango_layout_get_line_count(layout), 2);
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next) {
+      const int start = static_cast<PangoLayoutLine*>(line->data)->start_index;
+      if (start > 0) EXPECT_EQ(text[start - 1], ' ') << "a line starts at " << start;
+    }
+  }
+  // The orb's glow: under the orb the page is tinted violet, farther off it
+  // is not.
+  {
+    Picture picture = snapshotWidget(workspace);
+    graphene_rect_t at = boundsIn(controls.orb(), workspace);
+    const int cx = static_cast<int>(at.origin.x + 24), below = static_cast<int>(at.origin.y + 48 + 3);
+    Picture::Pixel glow = picture.at(cx, below), away = picture.at(cx, below + 30);
+    EXPECT_GT(glow.b - away.b, 25) << "blue under the orb";
+    EXPECT_GT(glow.r - away.r, 15) << "red under the orb";
+    EXPECT_GT(glow.b, glow.g + 40) << "violet, not gray";
+  }
   // The desktop row, then the next opening names the other mode.
   clickButton(controls.rowButtons()[3]);
   EXPECT_FALSE(model_->showAppMenu());

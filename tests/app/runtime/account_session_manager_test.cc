@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cookie_store.h"
+#include "tests/platform/cookie_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::runtime {
@@ -35,14 +36,10 @@ class AccountSessionManagerTest : public testing::WebViewTest {
     return *manager_;
   }
   void addCookie(const platform::Cookie& cookie) {
-    bool done = false;
-    platform::addCookie(session(), cookie, [&] { done = true; });
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(testing::addCookieAndWait(session(), cookie));
   }
   void deleteCookie(const platform::Cookie& cookie) {
-    bool done = false;
-    platform::deleteCookie(session(), cookie, [&] { done = true; });
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(testing::deleteCookieAndWait(session(), cookie));
   }
   // Refreshes and waits for its answer.
   bool refresh(platform::WebView* view = nullptr) {
