@@ -309,9 +309,11 @@ TEST(DnsShieldManagerTest, TwoHundredHandOversLeaveNoDescriptorBehind) {
   int baseline = testing::openDescriptorCount();
   ASSERT_EQ(handOvers(200), 200);
   testing::drainMainContext();
-  // Descriptors GLib opened lazily before the baseline may close meanwhile;
-  // only a rise is a leak.
-  EXPECT_LE(testing::openDescriptorCount(), baseline);
+  // Descriptors GLib opened lazily before the baseline may close meanwhile,
+  // and the last hand-overs' connections close on their own time on a
+  // loaded machine: a leak is a rise that stays.
+  EXPECT_TRUE(runUntil([&] { return testing::openDescriptorCount() <= baseline; }))
+      << testing::openDescriptorCount() << " open, " << baseline << " before";
 }
 
 TEST(DnsShieldManagerTest, OpenSettingsUsesTheGivenOpener) {
