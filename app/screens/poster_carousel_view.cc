@@ -5,6 +5,12 @@
 namespace tirn::screens {
 
 namespace {
+// The pages are 152 high with their 1-point outline, which the frame draws
+// around them.
+constexpr int kPageHeight = 150;
+}  // namespace
+
+namespace {
 
 GtkWidget* fallbackBackground() {
   GtkWidget* background = makeBox(GTK_ORIENTATION_HORIZONTAL, 0, {"tirn-poster-fallback"});
@@ -53,7 +59,7 @@ GtkWidget* makePosterCard(const AdminPoster& poster, std::function<void(const st
   addClasses(card, {"tirn-poster"});
   gtk_widget_set_overflow(card, GTK_OVERFLOW_HIDDEN);
   gtk_widget_set_hexpand(card, TRUE);
-  gtk_widget_set_size_request(card, -1, 152);
+  gtk_widget_set_size_request(card, -1, kPageHeight);
   gtk_widget_set_name(card, ("tirn-poster-" + poster.id).c_str());
 
   // Background: the drawn one, under the picture once it loaded, dimmed
@@ -132,7 +138,7 @@ PosterCarouselView::PosterCarouselView(ButtonTap onTap, Scheduler& scheduler, Re
   gtk_widget_set_overflow(frame, GTK_OVERFLOW_HIDDEN);
   carousel_ = ADW_CAROUSEL(adw_carousel_new());
   gtk_widget_set_hexpand(GTK_WIDGET(carousel_), TRUE);
-  gtk_widget_set_size_request(GTK_WIDGET(carousel_), -1, 152);
+  gtk_widget_set_size_request(GTK_WIDGET(carousel_), -1, kPageHeight);
   gtk_accessible_update_property(GTK_ACCESSIBLE(carousel_), GTK_ACCESSIBLE_PROPERTY_LABEL, tr("Posters"), -1);
   gtk_box_append(GTK_BOX(frame), GTK_WIDGET(carousel_));
   gtk_box_append(GTK_BOX(root_), frame);

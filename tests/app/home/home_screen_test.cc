@@ -186,6 +186,27 @@ TEST_F(HomeScreenTest, TheHubShowsHeaderPopularRowStripAndBottomBar) {
   EXPECT_TRUE(near(picture.at(2, 2), 0x080512, 8)) << "background";
   EXPECT_TRUE(near(pixelIn(picture, "tirn-chip-All", 0.05, 0.5), 0x8538f5, 20)) << "selected chip";
   EXPECT_TRUE(near(pixelIn(picture, "tirn-chip-Tools", 0.12, 0.5), 0x1a142e, 8)) << "chip surface";
+
+  // The foot of the page: the strip's tiles keep their 74 x 84 frames and
+  // one line of name each.
+  GtkWidget* page = gtk_widget_get_ancestor(named("tirn-rows-popular"), GTK_TYPE_SCROLLED_WINDOW);
+  ASSERT_NE(page, nullptr);
+  GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(page));
+  gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
+  drainMainContext();
+  Picture foot = snapshotWidget(root(), buildDirectoryPath("home-hub-foot.png"));
+  for (const std::string& id : kBuiltIns) {
+    SCOPED_TRACE(id);
+    GtkWidget* tile = named("tirn-strip-" + id);
+    ASSERT_NE(tile, nullptr);
+    graphene_rect_t frame = boundsIn(tile, root());
+    EXPECT_FLOAT_EQ(frame.size.width, 74);
+    EXPECT_FLOAT_EQ(frame.size.height, 84);
+    for (GtkWidget* label : findAllOfType(tile, GTK_TYPE_LABEL))
+      EXPECT_EQ(pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(label))), 1);
+  }
+  // The Add Site symbol's square: purple at 0.18 over the page.
+  EXPECT_FALSE(near(pixelIn(foot, "tirn-add-site", 0.5, 0.2), 0x0a0817, 6)) << "add symbol square";
 }
 
 TEST_F(HomeScreenTest, TypingAndChipsFilterTheList) {
@@ -321,6 +342,8 @@ TEST_F(HomeScreenTest, TheCarouselTurnsWithTheClock) {
   screens::PosterCarouselView* carousel = frame_->hub()->carousel();
   ASSERT_NE(carousel, nullptr);
   EXPECT_EQ(carousel->model().displayed().size(), 3u);
+  EXPECT_FLOAT_EQ(boundsIn(gtk_widget_get_parent(GTK_WIDGET(carousel->carousel())), root()).size.height, 152)
+      << "outlined pages";
   clock_.advance(std::chrono::milliseconds(5000));
   EXPECT_EQ(carousel->model().currentIndex(), 1u);
   EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(carousel->carousel()) - 1.0) < 0.01; }));
