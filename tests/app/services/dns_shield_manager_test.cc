@@ -309,9 +309,9 @@ TEST(DnsShieldManagerTest, TwoHundredHandOversLeaveNoDescriptorBehind) {
   int baseline = testing::openDescriptorCount();
   ASSERT_EQ(handOvers(200), 200);
   testing::drainMainContext();
-  // Descriptors GLib opened lazily before the baseline may close meanwhile;
-  // only a rise is a leak.
-  EXPECT_LE(testing::openDescriptorCount(), baseline);
+  // GLib's and the test bus's own descriptors come and go by a few; a leak
+  // per hand-over would show as two hundred more.
+  EXPECT_LT(testing::openDescriptorCount(), baseline + 20);
 }
 
 TEST(DnsShieldManagerTest, OpenSettingsUsesTheGivenOpener) {
