@@ -2,7 +2,6 @@
 
 #include "app/runtime/background_audio.h"
 #include "app/tirn_app_services.h"
-#include "app/runtime/page_bridge.h"
 
 namespace tirn {
 
@@ -11,16 +10,12 @@ TirnApp::Services::Services(GtkApplication* application, runtime::AppDeepLinkRou
     : application(application), router(router), options(options) {}
 
 runtime::AdBlockWebViewContext TirnApp::Services::blockingViewContext() {
-  runtime::AdBlockWebViewContext context;
-  context.pool = &pool;
-  context.ruleCache = &ruleCache;
-  context.styleCache = &styleCache;
-  context.bridge = &coreBridge;
-  context.accounts = &accounts;
-  context.installPageBridge = [this](WebKitUserContentManager* manager, const std::string& platformId) {
-    runtime::installPageBridge(manager, runtime::WeakTavixScriptHandler(platformId, pool, notifications));
-  };
-  return context;
+  return home::blockingViewContext({.pool = pool,
+                                    .ruleCache = ruleCache,
+                                    .styleCache = styleCache,
+                                    .bridge = coreBridge,
+                                    .accounts = &accounts,
+                                    .notifications = notifications});
 }
 
 TirnApp::TirnApp(TirnAppOptions options)
@@ -50,6 +45,7 @@ void TirnApp::startUp(GtkApplication* application) {
       application, home::HomeScreenServices{.store = services.store,
                                             .router = services.router,
                                             .pool = services.pool,
+                                            .blockingViews = services.blockingViews,
                                             .userDefaults = services.userDefaults,
                                             .notifications = &services.notifications,
                                             .security = &services.security,

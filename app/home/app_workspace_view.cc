@@ -21,19 +21,19 @@ AppWorkspaceView::AppWorkspaceView(HomeModel& model, OrbPlacement& placement, Me
 AppWorkspaceView::~AppWorkspaceView() {
   modelChanged_.cancel();
   controls_.detach();
-  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_)) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_));
+  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_.get()));
 }
 
 void AppWorkspaceView::setWebView(WebKitWebView* view) {
-  if (view == view_ && view && gtk_widget_get_parent(GTK_WIDGET(view)) == slot_) return;
-  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_)) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_));
-  view_ = view;
-  if (!view_) return;
-  platform::detachFromParent(GTK_WIDGET(view_));
-  gtk_widget_set_can_target(GTK_WIDGET(view_), TRUE);
-  gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
-  gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
-  gtk_box_append(GTK_BOX(slot_), GTK_WIDGET(view_));
+  if (view == view_.get() && view && gtk_widget_get_parent(GTK_WIDGET(view)) == slot_) return;
+  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_.get()));
+  view_ = view ? platform::WebViewPtr::retain(view) : platform::WebViewPtr();
+  if (!view) return;
+  platform::detachFromParent(GTK_WIDGET(view));
+  gtk_widget_set_can_target(GTK_WIDGET(view), TRUE);
+  gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
+  gtk_box_append(GTK_BOX(slot_), GTK_WIDGET(view));
 }
 
 }  // namespace tirn::home

@@ -7,6 +7,7 @@
 
 #include "app/home/orb_controls.h"
 #include "platform/gobject_ptr.h"
+#include "platform/web_view.h"
 
 namespace tirn::home {
 
@@ -21,7 +22,7 @@ class AppWorkspaceView {
   const TirnPlatform& platform() const { return controls_.platform(); }
   // Puts `view` into the web layer, taking it from wherever it was.
   void setWebView(WebKitWebView* view);
-  WebKitWebView* webView() const { return view_; }
+  WebKitWebView* webView() const { return view_.get(); }
   OrbControls& controls() { return controls_; }
   // A layer between the web view and the menu for the load indicator
   // (it takes no touches): append its widget here.
@@ -31,7 +32,7 @@ class AppWorkspaceView {
   platform::GObjectPtr<GtkWidget> overlay_;
   GtkWidget* slot_ = nullptr;  // owned by the overlay
   GtkWidget* loadSlot_ = nullptr;  // owned by the overlay
-  WebKitWebView* view_ = nullptr;
+  platform::WebViewPtr view_;  // the pool's too; held while placed here
   OrbControls controls_;
   Subscription modelChanged_;
 };

@@ -56,21 +56,20 @@ GtkWidget* entry(const char* placeholder, GtkInputPurpose purpose) {
 
 }  // namespace
 
-BrowserWorkspaceView::BrowserWorkspaceView(HomeModel& model, TirnPlatform platform)
-    : model_(model), platform_(std::move(platform)) {
+BrowserWorkspaceView::BrowserWorkspaceView(HomeModel& model, TirnPlatform platform,
+                                           runtime::WebProgressState& progress)
+    : model_(model), platform_(std::move(platform)), progress_(std::make_unique<runtime::WebLoadProgressBar>(progress)) {
   root_ = platform::GObjectPtr<GtkWidget>::retain(gtk_stack_new());
   gtk_widget_add_css_class(root_.get(), "browser-workspace");
   gtk_stack_add_named(GTK_STACK(root_.get()), buildStartPage(), kStartPage);
   gtk_stack_add_named(GTK_STACK(root_.get()), buildWebMode(), kWebMode);
   modelChanged_ = model_.observe([this] { refresh(); });
-  progressChanged_ = model_.webProgress.observe([this](double) { gtk_widget_queue_draw(progress_); });
   refresh();
 }
 
 BrowserWorkspaceView::~BrowserWorkspaceView() {
   modelChanged_.cancel();
-  progressChanged_.cancel();
-  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_)) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_));
+  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_.get()));
 }
 
 bool BrowserWorkspaceView::showingStartPage() const {
@@ -247,10 +246,7 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
   gtk_box_append(GTK_BOX(page), toolbar);
   gtk_box_append(GTK_BOX(page), historyRow("history-strip", 10));
 
-  progress_ = gtk_drawing_area_new();
-  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(progress_), 3);
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(progress_), drawProgress, this, nullptr);
-  gtk_box_append(GTK_BOX(page), progress_);
+  gtk_box_append(GTK_BOX(page), progress_->widget());
 
   slot_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_vexpand(slot_, TRUE);
@@ -258,34 +254,20 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
   return page;
 }
 
-void BrowserWorkspaceView::drawProgress(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
-  auto* self = static_cast<BrowserWorkspaceView*>(data);
-  const double progress = self->model_.webProgress.get();
-  if (progress <= 0.01 || progress >= 0.99) return;
-  const double filled = width * std::clamp(progress, 0.08, 1.0);
-  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, filled, 0);
-  cairo_pattern_add_color_stop_rgb(gradient, 0, 0.52, 0.22, 0.96);
-  cairo_pattern_add_color_stop_rgb(gradient, 1, 0.82, 0.45, 1.00);
-  cairo_rectangle(cr, 0, 0, filled, height);
-  cairo_set_source(cr, gradient);
-  cairo_fill(cr);
-  cairo_pattern_destroy(gradient);
-}
-
 void BrowserWorkspaceView::back() {
-  const bool canGoBack = view_ && webkit_web_view_can_go_back(view_);
+  const bool canGoBack = view_ && webkit_web_view_can_go_back(view_.get());
   model_.browserBack(canGoBack);
 }
 
 void BrowserWorkspaceView::setWebView(WebKitWebView* view) {
-  if (view == view_ && view && gtk_widget_get_parent(GTK_WIDGET(view)) == slot_) return;
-  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_)) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_));
-  view_ = view;
-  if (!view_) return;
-  platform::detachFromParent(GTK_WIDGET(view_));
-  gtk_widget_set_can_target(GTK_WIDGET(view_), TRUE);
-  gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
-  gtk_box_append(GTK_BOX(slot_), GTK_WIDGET(view_));
+  if (view == view_.get() && view && gtk_widget_get_parent(GTK_WIDGET(view)) == slot_) return;
+  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_.get()));
+  view_ = view ? platform::WebViewPtr::retain(view) : platform::WebViewPtr();
+  if (!view) return;
+  platform::detachFromParent(GTK_WIDGET(view));
+  gtk_widget_set_can_target(GTK_WIDGET(view), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
+  gtk_box_append(GTK_BOX(slot_), GTK_WIDGET(view));
 }
 
 void BrowserWorkspaceView::refresh() {

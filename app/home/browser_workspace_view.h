@@ -8,21 +8,26 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <memory>
+
 #include "app/home/home_model.h"
+#include "app/runtime/web_load_progress_bar.h"
 #include "platform/gobject_ptr.h"
+#include "platform/web_view.h"
 
 namespace tirn::home {
 
 class BrowserWorkspaceView {
  public:
-  BrowserWorkspaceView(HomeModel& model, TirnPlatform platform);
+  // Borrows the model and `progress` (the load bar's); they must outlive this.
+  BrowserWorkspaceView(HomeModel& model, TirnPlatform platform, runtime::WebProgressState& progress);
   ~BrowserWorkspaceView();
   BrowserWorkspaceView(const BrowserWorkspaceView&) = delete;
   BrowserWorkspaceView& operator=(const BrowserWorkspaceView&) = delete;
 
   GtkWidget* widget() const { return root_.get(); }
   void setWebView(WebKitWebView* view);
-  WebKitWebView* webView() const { return view_; }
+  WebKitWebView* webView() const { return view_.get(); }
 
   // For tests and the frame.
   GtkEditable* searchField() const { return GTK_EDITABLE(search_); }
@@ -40,7 +45,6 @@ class BrowserWorkspaceView {
   GtkWidget* buildWebMode();
   void refresh();
   void back();
-  static void drawProgress(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self);
 
   HomeModel& model_;
   TirnPlatform platform_;
@@ -54,14 +58,13 @@ class BrowserWorkspaceView {
   GtkWidget* desktopIcon_ = nullptr;
   GtkWidget* capsule_ = nullptr;
   GtkWidget* count_ = nullptr;
-  GtkWidget* progress_ = nullptr;
+  std::unique_ptr<runtime::WebLoadProgressBar> progress_;
   GtkWidget* slot_ = nullptr;
   std::vector<GtkWidget*> quickSites_;
-  WebKitWebView* view_ = nullptr;
+  platform::WebViewPtr view_;  // the pool's too; held while placed here
   bool desktopShown_ = false;
   bool following_ = false;  // the fields are being set from the model
   Subscription modelChanged_;
-  Subscription progressChanged_;
 };
 
 }  // namespace tirn::home

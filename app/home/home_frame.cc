@@ -1,8 +1,6 @@
 #include "app/home/home_frame.h"
 
-#include "app/screens/load_indicator_view.h"
 #include "app/screens/ui_helpers.h"
-#include "platform/web_view.h"
 
 namespace tirn::home {
 
@@ -24,22 +22,14 @@ HomeFrame::HomeFrame(HomeModel& model, Options options) : model_(model), options
   gtk_stack_set_transition_type(GTK_STACK(main_), GTK_STACK_TRANSITION_TYPE_NONE);
   hub_ = HomeHubView::create(model_, options_.scheduler, options_.images, options_.profile);
   gtk_stack_add_named(GTK_STACK(main_), hub_->widget(), "hub");
-  static constexpr const char* kNames[] = {"tirn-layer-workspace", "tirn-layer-media-web-view",
-                                           "tirn-layer-media-controls", "tirn-layer-mini-player"};
-  for (int i = 0; i < 4; ++i) {
-    GtkWidget* slot = makeBox(GTK_ORIENTATION_VERTICAL, 0, {"tirn-layer-empty"});
-    gtk_widget_set_name(slot, kNames[i]);
-    gtk_widget_set_hexpand(slot, TRUE);
-    gtk_widget_set_vexpand(slot, TRUE);
-    gtk_widget_set_can_target(slot, FALSE);
-    slots_[i] = slot;
-    if (i == 0) {
-      gtk_stack_add_named(GTK_STACK(main_), slot, "workspace");
-    } else {
-      gtk_overlay_add_overlay(GTK_OVERLAY(root_), slot);
-    }
-  }
-  gtk_stack_add_named(GTK_STACK(main_), makeBox(GTK_ORIENTATION_VERTICAL, 0), "nothing");
+  // The workspace layer: the open platform's workspace (HomeWorkspaces).
+  GtkWidget* slot = makeBox(GTK_ORIENTATION_VERTICAL, 0, {"tirn-layer-empty"});
+  gtk_widget_set_name(slot, "tirn-layer-workspace");
+  gtk_widget_set_hexpand(slot, TRUE);
+  gtk_widget_set_vexpand(slot, TRUE);
+  gtk_widget_set_can_target(slot, FALSE);
+  slots_[static_cast<int>(FrameLayer::kWorkspace)] = slot;
+  gtk_stack_add_named(GTK_STACK(main_), slot, "workspace");
   gtk_overlay_set_child(GTK_OVERLAY(root_), main_);
 
   // The first appearance runs the start-up steps once.
@@ -68,47 +58,13 @@ void HomeFrame::attachTopLayers(const std::function<void(GtkOverlay*)>& attach) 
   attach(GTK_OVERLAY(root_));
 }
 
-GtkWidget* HomeFrame::interimWorkspace(const TirnPlatform& platform) {
-  // The platform's page with its load indicator and a way home; the
-  // workspace screens replace this.
-  GtkWidget* overlay = gtk_overlay_new();
-  gtk_widget_set_name(overlay, "tirn-interim-workspace");
-  GtkWidget* view = options_.webViewFor ? options_.webViewFor(platform) : nullptr;
-  if (view) {
-    platform::detachFromParent(view);
-    gtk_overlay_set_child(GTK_OVERLAY(overlay), view);
-  }
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), LoadIndicatorOverlay::create(platform.name, model_.webProgress)->widget());
-  GtkWidget* home = makeButton(makeSymbol("house.fill", 18), tr("Home"), {"tirn-go"}, [this] { model_.goHome(); });
-  gtk_widget_set_name(home, "tirn-workspace-home");
-  gtk_widget_set_halign(home, GTK_ALIGN_END);
-  gtk_widget_set_valign(home, GTK_ALIGN_END);
-  setMargins(home, 16, 16, 24, 16);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), home);
-  return overlay;
-}
-
 void HomeFrame::update() {
-  const auto& selected = model_.selectedPlatform();
-  if (selected == shownPlatform_) return;
-  shownPlatform_ = selected;
-  setLayerContent(FrameLayer::kWorkspace, nullptr);
-  setLayerContent(FrameLayer::kMediaWebView, nullptr);
-  switch (model_.mainContent()) {
-    case MainContent::kHub:
-      gtk_stack_set_visible_child_name(GTK_STACK(main_), "hub");
-      break;
-    case MainContent::kAppWorkspace:
-    case MainContent::kBrowserWorkspace:
-      setLayerContent(FrameLayer::kWorkspace, interimWorkspace(*selected));
-      gtk_stack_set_visible_child_name(GTK_STACK(main_), "workspace");
-      break;
-    case MainContent::kMediaOnly:
-      // The media platforms are shown by the media layer, full-screen.
-      setLayerContent(FrameLayer::kMediaWebView, interimWorkspace(*selected));
-      gtk_stack_set_visible_child_name(GTK_STACK(main_), "nothing");
-      break;
-  }
+  // The workspaces fill their own layer (the media platforms' player lies
+  // over it, in the media layer); the frame only chooses hub or workspace.
+  const MainContent content = model_.mainContent();
+  if (content == shownContent_) return;
+  shownContent_ = content;
+  gtk_stack_set_visible_child_name(GTK_STACK(main_), content == MainContent::kHub ? "hub" : "workspace");
 }
 
 }  // namespace tirn::home

@@ -1,10 +1,11 @@
 // The home screen's frame: one overlay stack in a fixed order, back to
-// front: the main content (the hub, or the workspace contents of the open
-// platform) over the background, the media web view, the media-layer
-// controls, the mini player, then the server screens and the sheets, which
-// the sheets' own code lays on top (attachTopLayers). Layers other screens
-// fill are empty slots until they are given content; an empty slot takes no
-// input.
+// front: the main content over the background (the hub, or the workspace
+// layer with the open platform's workspace), the persistent media layer
+// (the media web view, its controls, the mini player: added by the media
+// layer's own code through overlay()), then the server screens and the
+// sheets, which the sheets' own code lays on top (attachTopLayers). The
+// workspace layer is an empty slot until it is given content; an empty slot
+// takes no input.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -20,15 +21,13 @@
 
 namespace tirn::home {
 
-enum class FrameLayer { kWorkspace, kMediaWebView, kMediaControls, kMiniPlayer };
+enum class FrameLayer { kWorkspace };
 
 class HomeFrame {
  public:
   struct Options {
     Scheduler& scheduler;
     screens::RemoteImageLoader& images;
-    // The live web view of a platform (until the workspaces take over).
-    std::function<GtkWidget*(const TirnPlatform&)> webViewFor;
     // The profile's photo and name for the header; null shows the stored name.
     screens::ProfileState* profile = nullptr;
   };
@@ -37,6 +36,9 @@ class HomeFrame {
   static HomeFrame* create(HomeModel& model, Options options);
 
   GtkWidget* widget() const { return root_; }
+  // The stack the layers over the main content are added to, in order: the
+  // media layer first, then attachTopLayers.
+  GtkOverlay* overlay() const { return GTK_OVERLAY(root_); }
   HomeHubView* hub() const { return hub_; }
   // The slot of `layer`.
   GtkWidget* layer(FrameLayer layer) const { return slots_[static_cast<int>(layer)]; }
@@ -49,15 +51,14 @@ class HomeFrame {
  private:
   HomeFrame(HomeModel& model, Options options);
   void update();
-  GtkWidget* interimWorkspace(const TirnPlatform& platform);
 
   HomeModel& model_;
   Options options_;
   GtkWidget* root_;
   GtkWidget* main_;
   HomeHubView* hub_;
-  std::array<GtkWidget*, 4> slots_{};
-  std::optional<TirnPlatform> shownPlatform_;
+  std::array<GtkWidget*, 1> slots_{};
+  std::optional<MainContent> shownContent_;
   bool appeared_ = false;
   bool topLayersAttached_ = false;
   Subscription subscription_;

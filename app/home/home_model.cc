@@ -205,7 +205,7 @@ void HomeModel::openPlatform(const TirnPlatform& platformIn, const std::optional
     currentURLString_ = page && page->currentURL ? *page->currentURL : platform.urlString;
     requestedURL_.reset();
   }
-  webProgress.set(0.0);
+  webProgressState.progress.set(0.0);
   if (isMediaPlatformId(platform.id)) {
     minimizedMediaPlatform_ = platform;
     pool_.setPipAppearance(false, platform.id);
@@ -295,7 +295,7 @@ void HomeModel::launchQuickQuery() {
   // The browser opens as it does from anywhere else: mobile site, fresh
   // progress.
   isDesktopMode_ = false;
-  webProgress.set(0.0);
+  webProgressState.progress.set(0.0);
   browserShowingStartPage_ = false;
   currentURLString_ = url.absoluteString();
   requestedURL_ = url;

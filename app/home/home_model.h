@@ -22,6 +22,7 @@
 #include "app/home/home_services.h"
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/platform_store.h"
+#include "app/runtime/web_progress_state.h"
 #include "platform/published.h"
 #include "platform/url.h"
 
@@ -81,8 +82,9 @@ class HomeModel {
   bool browserShowingStartPage() const { return browserShowingStartPage_; }
   const std::string& browserSearchDraft() const { return browserSearchDraft_; }
   const std::optional<TirnPlatform>& minimizedMediaPlatform() const { return minimizedMediaPlatform_; }
-  // Load progress of the visible web view (0 to 1), which that view feeds.
-  platform::Published<double> webProgress{0.0};
+  // Load progress of the visible web view (0 to 1), which that view feeds
+  // and the load bars and the load indicator show.
+  runtime::WebProgressState webProgressState;
 
   // --- Derived (recomputed on every read) ---
   std::vector<TirnPlatform> mergedPlatforms() const;

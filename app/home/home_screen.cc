@@ -70,6 +70,7 @@ class HomeScreen::Adapters {
  public:
   explicit Adapters(const HomeScreenServices& s)
       : pool(s.pool),
+        media(s.pool),
         settings(s.userDefaults),
         names(s.userDefaults),
         profile(names),
@@ -89,6 +90,7 @@ class HomeScreen::Adapters {
         accountStatus(accounts) {}
 
   WebViewPoolAdapter pool;
+  WebViewMediaPool media;
   UserDefaultsHomeSettings settings;
   screens::UserDefaultsProfileNames names;
   screens::ProfileState profile;
@@ -134,7 +136,6 @@ HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)
       .scheduler = screens::mainLoopScheduler(),
       .settings = a.settings,
   });
-  host_ = std::make_unique<PooledWebViewHost>(*model_, services_.pool);
   if (services_.notifications) {
     minimizeRequests_ = services_.notifications->observe(
         runtime::kTavixMinimizeMediaNotification, [this](const std::string& platformId) {
@@ -152,34 +153,45 @@ HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)
 }
 
 HomeScreen::~HomeScreen() {
-  sheets_.reset();
+  dropWindowParts();
   if (window_) {
     g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
     gtk_window_destroy(window_);
   }
 }
 
-void HomeScreen::makeWindow() {
+void HomeScreen::dropWindowParts() {
+  // The workspaces first: a popup they show is in the sheets.
+  workspaces_.reset();
   sheets_.reset();
+}
+
+void HomeScreen::makeWindow() {
+  dropWindowParts();
   window_ = createHomeWindow(application_, *model_,
                              {.scheduler = screens::mainLoopScheduler(),
                               .images = screens::defaultRemoteImageLoader(),
-                              .webViewFor = [this](const TirnPlatform& platform) { return host_->viewFor(platform); },
                               .profile = &adapters_->profile},
                              &frame_);
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
-  // The sheets live as long as the window they are laid over.
+  // The workspaces and the sheets live as long as the window they are in.
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     static_cast<HomeScreen*>(data)->sheets_.reset();
+                     static_cast<HomeScreen*>(data)->dropWindowParts();
                    }),
                    this);
   Adapters& a = *adapters_;
   runtime::WebViewPool& pool = services_.pool;
+  // Back to front: the workspaces in their layer, the media layer, then the
+  // server screens and the sheets.
+  workspaces_ = std::make_unique<HomeWorkspaces>(HomeWorkspacesServices{*model_, services_.blockingViews, a.media});
+  frame_->setLayerContent(FrameLayer::kWorkspace, workspaces_->mainContent());
+  workspaces_->attachMediaLayer(frame_->overlay());
   sheets_ = std::make_unique<HomeSheets>(
       window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
                                   a.records, a.build, a.handOver, a.accountStatus, a.profile,
                                   [&a](const std::string& address) { a.opener.open(address); }});
   frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
+  workspaces_->setPopupSheet(sheets_.get());
 }
 
 void HomeScreen::present() {

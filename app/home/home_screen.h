@@ -1,8 +1,10 @@
 // HomeScreen: the home screen as the composition root makes it: the home
 // model over the catalog store, the router and the web view pool, its window
-// with the frame, and the sheets and server screens on top. Services the
-// root does not hand in yet (configuration, updates, DNS shield, accounts,
-// profile hand-over) take their resting state behind the same interfaces.
+// with the frame, the workspaces in the frame's workspace layer with the
+// media layer over them (every platform in a blocking web view), and the
+// sheets and server screens on top. Services the root does not hand in
+// (configuration, updates, DNS shield, accounts, profile hand-over) take
+// their resting state behind the same interfaces.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -13,8 +15,10 @@
 #include "app/home/home_model.h"
 #include "app/home/home_runtime_services.h"
 #include "app/home/home_sheets.h"
-#include "app/home/pooled_web_view_host.h"
+#include "app/home/home_workspaces.h"
+#include "app/home/media_pool_adapter.h"
 #include "app/home/user_defaults_home_settings.h"
+#include "app/runtime/ad_block_web_view.h"
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/platform_store.h"
 #include "app/runtime/web_view_pool.h"
@@ -31,6 +35,9 @@ struct HomeScreenServices {
   runtime::PlatformStore& store;
   runtime::AppDeepLinkRouter& router;
   runtime::WebViewPool& pool;
+  // What every blocking web view uses: the pool above, the rule list, the
+  // hiding styles, the engine bridge, the page bridge.
+  const runtime::AdBlockWebViewContext& blockingViews;
   platform::UserDefaults& userDefaults;
   // Where pages ask to shrink their media player; null: nobody asks.
   platform::NotificationCenter* notifications = nullptr;
@@ -55,16 +62,20 @@ class HomeScreen {
   GtkWindow* window() const { return window_; }
   HomeModel& model() { return *model_; }
   HomeFrame* frame() const { return frame_; }
+  // The window's workspaces and sheets; null once the window is gone.
+  HomeWorkspaces* workspaces() const { return workspaces_.get(); }
+  HomeSheets* sheets() const { return sheets_.get(); }
 
  private:
   class Adapters;
   void makeWindow();
+  void dropWindowParts();
 
   GtkApplication* application_;
   HomeScreenServices services_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<HomeModel> model_;
-  std::unique_ptr<PooledWebViewHost> host_;
+  std::unique_ptr<HomeWorkspaces> workspaces_;
   std::unique_ptr<HomeSheets> sheets_;
   GtkWindow* window_ = nullptr;  // owned by GTK; null once destroyed
   HomeFrame* frame_ = nullptr;   // owned by the window

@@ -2,6 +2,7 @@
 
 #include "app/home/workspace_style.h"
 #include "app/runtime/system_symbols.h"
+#include "app/screens/load_indicator_view.h"
 
 namespace tirn::home {
 namespace {
@@ -16,7 +17,7 @@ HomeWorkspaces::HomeWorkspaces(HomeWorkspacesServices services)
     : model_(services.model),
       media_(services.media),
       layer_(services.model, services.media),
-      host_(services.model, services.pool),
+      host_(services.model, services.blockingViews),
       mediaView_(services.model, layer_, placement_, services.media) {
   installWorkspaceStyle(gdk_display_get_default());
   runtime::installSymbolIcons(gdk_display_get_default());
@@ -26,12 +27,14 @@ HomeWorkspaces::HomeWorkspaces(HomeWorkspacesServices services)
   gtk_stack_add_named(GTK_STACK(content_.get()), gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), kEmpty);
   modelChanged_ = model_.observe([this] { sync(); });
   layerChanged_ = layer_.observe([this] { sync(); });
+  popupChanged_ = host_.activePopup.observe([this](const runtime::PopupWebViewItemPtr& popup) { followPopup(popup); });
   sync();
 }
 
 HomeWorkspaces::~HomeWorkspaces() {
   modelChanged_.cancel();
   layerChanged_.cancel();
+  popupChanged_.cancel();
   setPopupSheet(nullptr);
 }
 
@@ -41,18 +44,23 @@ void HomeWorkspaces::attachMediaLayer(GtkOverlay* overlay) {
 }
 
 void HomeWorkspaces::setPopupSheet(HomeSheets* sheets) {
+  if (sheets_ && shownPopup_) sheets_->closePopup();
+  shownPopup_.reset();
   sheets_ = sheets;
-  if (!sheets) {
-    host_.showPopup = nullptr;
-    host_.closePopup = nullptr;
-    return;
-  }
-  host_.showPopup = [this](GtkWidget* popup) {
-    if (sheets_) sheets_->showPopup(popup, nullptr);
-  };
-  host_.closePopup = [this] {
-    if (sheets_) sheets_->closePopup();
-  };
+  followPopup(host_.activePopup.get());
+}
+
+void HomeWorkspaces::followPopup(const runtime::PopupWebViewItemPtr& popup) {
+  if (popup == shownPopup_) return;
+  // One popup sheet at a time: a newer window replaces the one shown.
+  if (shownPopup_ && sheets_) sheets_->closePopup();
+  shownPopup_ = popup;
+  if (!popup || !sheets_) return;
+  sheets_->showPopup(GTK_WIDGET(popup->webView.get()), [this] {
+    // Closed by the user: the window is no longer shown.
+    shownPopup_.reset();
+    if (host_.activePopup.get()) host_.activePopup.set(nullptr);
+  });
 }
 
 void HomeWorkspaces::sync() {
@@ -68,6 +76,8 @@ void HomeWorkspaces::sync() {
       if (!app_ || app_->platform().id != platform.id) {
         if (app_) gtk_stack_remove(stack, app_->widget());
         app_ = std::make_unique<AppWorkspaceView>(model_, placement_, media_, platform);
+        gtk_box_append(app_->loadIndicatorSlot(),
+                       screens::LoadIndicatorOverlay::create(platform.name, model_.webProgressState.progress)->widget());
         gtk_stack_add_named(stack, app_->widget(), kApp);
       }
       app_->setWebView(host_.acquire(platform));
@@ -78,7 +88,7 @@ void HomeWorkspaces::sync() {
     case MainContent::kBrowserWorkspace: {
       const TirnPlatform& platform = *model_.selectedPlatform();
       if (!browser_) {
-        browser_ = std::make_unique<BrowserWorkspaceView>(model_, platform);
+        browser_ = std::make_unique<BrowserWorkspaceView>(model_, platform, model_.webProgressState);
         gtk_stack_add_named(stack, browser_->widget(), kBrowser);
       }
       gtk_stack_set_visible_child_name(stack, kBrowser);

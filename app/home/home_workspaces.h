@@ -2,14 +2,18 @@
 // and the private browser as the main content, the persistent media layer
 // over it, and the web views they host, all following the home model.
 //
-//   HomeWorkspaces workspaces({model, pool, mediaPool});
+//   HomeWorkspaces workspaces({model, blockingViews, mediaPool});
 //   // main content: the hub while model.mainContent() is kHub, else
-//   gtk_stack_add_named(content, workspaces.mainContent(), "workspace");
-//   workspaces.attachMediaLayer(frameOverlay);   // before the sheets
+//   frame.setLayerContent(FrameLayer::kWorkspace, workspaces.mainContent());
+//   workspaces.attachMediaLayer(frame.overlay());   // before the sheets
 //   workspaces.setPopupSheet(&sheets);
 //
-// A view is hosted in one place at a time: the media platform's only by the
-// media layer, any other platform's only by its workspace. Main thread only.
+// Every view is a blocking web view (WorkspaceWebHost). A view is hosted in
+// one place at a time: the media platform's only by the media layer, any
+// other platform's only by its workspace. The app-mode workspace lays the
+// load indicator over its page; the browser shows the load bar. Windows
+// that pages open are shown in the popup sheet while `activePopup` holds
+// them. Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -27,7 +31,8 @@ namespace tirn::home {
 
 struct HomeWorkspacesServices {
   HomeModel& model;
-  runtime::WebViewPool& pool;
+  // What every blocking web view uses (the composition root makes it).
+  const runtime::AdBlockWebViewContext& blockingViews;
   MediaPool& media;
 };
 
@@ -41,10 +46,13 @@ class HomeWorkspaces {
   // What the frame shows instead of the hub: the selected platform's
   // workspace (nothing while a media platform fills the screen).
   GtkWidget* mainContent() const { return content_.get(); }
-  // Adds the media layer to the frame's overlay, above the main content.
+  // Adds the media layer to the frame's overlay, above the main content
+  // (before the server screens and the sheets are added over it).
   void attachMediaLayer(GtkOverlay* overlay);
-  // Windows opened by pages are shown in `sheets`' popup sheet.
+  // Windows opened by pages are shown in `sheets`' popup sheet (null: not
+  // shown); closing the sheet clears `activePopup`.
   void setPopupSheet(HomeSheets* sheets);
+  platform::Published<runtime::PopupWebViewItemPtr>& activePopup() { return host_.activePopup; }
 
   MediaLayerModel& mediaLayer() { return layer_; }
   MediaLayerView& mediaLayerView() { return mediaView_; }
@@ -55,6 +63,7 @@ class HomeWorkspaces {
 
  private:
   void sync();
+  void followPopup(const runtime::PopupWebViewItemPtr& popup);
 
   HomeModel& model_;
   MediaPool& media_;
@@ -66,9 +75,11 @@ class HomeWorkspaces {
   std::unique_ptr<AppWorkspaceView> app_;
   std::unique_ptr<BrowserWorkspaceView> browser_;
   HomeSheets* sheets_ = nullptr;
+  runtime::PopupWebViewItemPtr shownPopup_;  // the item the sheet shows
   bool syncing_ = false;
   Subscription modelChanged_;
   Subscription layerChanged_;
+  Subscription popupChanged_;
 };
 
 }  // namespace tirn::home

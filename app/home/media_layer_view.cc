@@ -48,7 +48,7 @@ MediaLayerView::~MediaLayerView() {
   modelChanged_.cancel();
   layerChanged_.cancel();
   controls_.reset();
-  if (view_) platform::detachFromParent(GTK_WIDGET(view_));
+  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == viewport_) gtk_widget_unparent(GTK_WIDGET(view_.get()));
   if (overlay_) {
     g_signal_handler_disconnect(overlay_, positionHandler_);
     gtk_widget_remove_controller(GTK_WIDGET(overlay_), GTK_EVENT_CONTROLLER(drag_));
@@ -88,13 +88,13 @@ void MediaLayerView::attach(GtkOverlay* overlay) {
 }
 
 void MediaLayerView::show(WebKitWebView* view) {
-  if (view != view_) {
-    if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_)) == viewport_) gtk_widget_unparent(GTK_WIDGET(view_));
-    view_ = view;
-    if (view_) {
+  if (view != view_.get() || (view && gtk_widget_get_parent(GTK_WIDGET(view)) != viewport_)) {
+    if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == viewport_) gtk_widget_unparent(GTK_WIDGET(view_.get()));
+    view_ = view ? platform::WebViewPtr::retain(view) : platform::WebViewPtr();
+    if (view) {
       // One place at a time: take the view from wherever it was.
-      platform::detachFromParent(GTK_WIDGET(view_));
-      gtk_widget_set_parent(GTK_WIDGET(view_), viewport_);
+      platform::detachFromParent(GTK_WIDGET(view));
+      gtk_widget_set_parent(GTK_WIDGET(view), viewport_);
     }
   }
   refresh();
@@ -105,7 +105,7 @@ void MediaLayerView::refresh() {
   std::optional<TirnPlatform> held = layer_.platform();
   const bool mini = layer_.isMini();
   const bool full = layer_.isFullScreen();
-  gtk_widget_set_visible(player_.get(), held.has_value() && view_ != nullptr);
+  gtk_widget_set_visible(player_.get(), held.has_value() && static_cast<bool>(view_));
   if (mini) {
     gtk_widget_add_css_class(player_.get(), "mini");
   } else {
@@ -115,7 +115,7 @@ void MediaLayerView::refresh() {
   gtk_widget_set_visible(outline_, mini);
   // In the mini player the page takes no touches: a tap expands, a drag
   // moves it.
-  if (view_) gtk_widget_set_can_target(GTK_WIDGET(view_), full);
+  if (view_) gtk_widget_set_can_target(GTK_WIDGET(view_.get()), full);
   if (!layer_.buttons().empty() && !buttonWidgets_.empty()) {
     GtkWidget* first = buttonWidgets_.front();
     const MiniPlayerButton want = layer_.buttons().front();
@@ -128,6 +128,13 @@ void MediaLayerView::refresh() {
       controls_.reset();
       controls_ = std::make_unique<OrbControls>(model_, placement_, pool_, *held);
       controls_->attach(overlay_);
+      // Right over the player, under whatever the frame lays on top (the
+      // server screens, the sheets).
+      GtkWidget* below = player_.get();
+      for (GtkWidget* layer : {controls_->backdrop(), controls_->panel(), controls_->orb()}) {
+        gtk_widget_insert_after(layer, GTK_WIDGET(overlay_), below);
+        below = layer;
+      }
     }
     controls_->refresh();
   } else {

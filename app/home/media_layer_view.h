@@ -16,6 +16,7 @@
 #include "app/home/media_layer_model.h"
 #include "app/home/orb_controls.h"
 #include "platform/gobject_ptr.h"
+#include "platform/web_view.h"
 
 namespace tirn::home {
 
@@ -33,7 +34,7 @@ class MediaLayerView {
   void show(WebKitWebView* view);
 
   GtkWidget* player() const { return player_.get(); }
-  WebKitWebView* view() const { return view_; }
+  WebKitWebView* view() const { return view_.get(); }
   OrbControls* controls() const { return controls_.get(); }
   // The mini player's drag on the overlay (for tests: overlay coordinates).
   GtkGesture* miniDrag() const { return drag_; }
@@ -58,7 +59,7 @@ class MediaLayerView {
   GtkWidget* buttonBar_ = nullptr;          // owned by the player
   GtkWidget* outline_ = nullptr;            // owned by the player
   std::vector<GtkWidget*> buttonWidgets_;
-  WebKitWebView* view_ = nullptr;           // the pool owns it
+  platform::WebViewPtr view_;               // the pool's too; held while shown here
   std::unique_ptr<OrbControls> controls_;
   GtkOverlay* overlay_ = nullptr;
   GtkGesture* drag_ = nullptr;

@@ -1,22 +1,50 @@
 #include "app/home/workspace_web_host.h"
 
+#include <algorithm>
+
+#include "app/runtime/web_view_coordinator.h"
+#include "app/runtime/web_view_pool.h"
+
 namespace tirn::home {
-namespace {
 
-constexpr const char kMobileUserAgent[] =
-    "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 "
-    "Mobile/15E148 Safari/604.1";
-constexpr const char kDesktopUserAgent[] =
-    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15";
+struct WorkspaceWebHost::Hosted {
+  Hosted(std::string id, platform::Url initial, const WebRequestInputs& created)
+      : platformId(std::move(id)), initialURL(std::move(initial)), tracker(created) {}
 
-}  // namespace
+  std::string platformId;
+  platform::Url initialURL;
+  platform::WebViewPtr view;  // pooled too; held so that an eviction leaves nothing dangling
+  std::unique_ptr<runtime::AdBlockWebViewCoordinator> coordinator;
+  WebRequestTracker tracker;
+  // The view's own requests: each action the tracker lets through raises
+  // one of these by one (its AdBlockWebView acts on a change).
+  std::optional<platform::Url> requestedURL;
+  int urlRequestNonce = 0;
+  int reloadNonce = 0;
+  int goBackNonce = 0;
+  bool desktopMode = false;
+  bool shown = false;  // the visible page at the last update
+  bool fresh = true;   // made since it was last shown
+};
 
-WorkspaceWebHost::WorkspaceWebHost(HomeModel& model, runtime::WebViewPool& pool) : model_(model), pool_(pool) {}
+WorkspaceWebHost::WorkspaceWebHost(HomeModel& model, runtime::AdBlockWebViewContext context)
+    : model_(model), context_(std::move(context)) {
+  currentURLChanged_ = currentURL_.observe([this](const std::string& address) {
+    if (!address.empty() && model_.currentURLString() != address) model_.setCurrentURLString(address);
+  });
+  blockedChanged_ = blockedCount_.observe([this](const int& count) {
+    while (blockedSeen_ < count) {
+      ++blockedSeen_;
+      model_.addBlockedPopup();
+    }
+  });
+}
 
 WorkspaceWebHost::~WorkspaceWebHost() {
-  for (auto& [id, hosted] : hosted_) {
-    if (pool_.webView(id) == hosted.view) g_signal_handlers_disconnect_by_data(hosted.view, this);
-  }
+  // The coordinators first: their signals go, the pooled views stay.
+  hosted_.clear();
+  currentURLChanged_.cancel();
+  blockedChanged_.cancel();
 }
 
 WebRequestInputs WorkspaceWebHost::inputsFor(const TirnPlatform& platform) const {
@@ -24,50 +52,67 @@ WebRequestInputs WorkspaceWebHost::inputsFor(const TirnPlatform& platform) const
           platform.id == runtime::kMusicPlatformId || model_.isDesktopMode()};
 }
 
-void WorkspaceWebHost::applyDesktopMode(WebKitWebView* view, bool desktop) {
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_user_agent(settings, desktop ? kDesktopUserAgent : kMobileUserAgent);
+runtime::AdBlockWebViewCoordinator* WorkspaceWebHost::coordinatorOf(const std::string& id) const {
+  auto found = hosted_.find(id);
+  return found == hosted_.end() ? nullptr : found->second->coordinator.get();
 }
 
 WorkspaceWebHost::Hosted* WorkspaceWebHost::hosted(const std::string& id) {
   auto found = hosted_.find(id);
   if (found == hosted_.end()) return nullptr;
-  // The pool may have dropped or replaced the view (closed, evicted).
-  if (pool_.webView(id) != found->second.view) {
+  // The pool may have dropped the view (closed, evicted). Its order is read
+  // without a lookup, which would make the view the most recently used.
+  const std::vector<std::string>& pooled = context_.pool->accessOrder();
+  if (std::find(pooled.begin(), pooled.end(), id) == pooled.end()) {
     hosted_.erase(found);
     return nullptr;
   }
-  return &found->second;
+  return found->second.get();
+}
+
+runtime::AdBlockWebView WorkspaceWebHost::valueOf(const Hosted& entry, bool visible) {
+  runtime::AdBlockWebView value(entry.platformId, entry.initialURL);
+  value.reloadNonce = entry.reloadNonce;
+  value.goBackNonce = entry.goBackNonce;
+  value.requestedURL = entry.requestedURL;
+  value.urlRequestNonce = entry.urlRequestNonce;
+  value.isDesktopMode = entry.desktopMode;
+  value.blockedCount = blockedCount_;
+  value.activePopup = activePopup;
+  // Only the visible page's address and progress are the screen's: a page
+  // in the background or the mini player must not overwrite them.
+  if (visible) {
+    value.currentURLString = currentURL_;
+    value.progressState = &model_.webProgressState;
+  }
+  return value;
 }
 
 WebKitWebView* WorkspaceWebHost::acquire(const TirnPlatform& platform) {
-  if (Hosted* known = hosted(platform.id)) return known->view;
-  WebRequestInputs inputs = inputsFor(platform);
-  WebKitWebView* view = pool_.webView(platform.id);
-  const bool madeHere = !view;
-  if (!view) {
-    platform::WebViewOptions options;
-    platform::WebViewPtr created = platform::createWebView(pool_.sharedProcessPool(), options);
-    view = created.get();
-    pool_.store(view, platform.id);
-    applyDesktopMode(view, inputs.isDesktopMode);
-    const platform::Url first = inputs.requestedURL ? *inputs.requestedURL : platform.url();
-    webkit_web_view_load_uri(view, first.absoluteString().c_str());
-  }
-  g_signal_connect(view, "notify::uri", G_CALLBACK(onUri), this);
-  g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
-  g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
-  Hosted& entry = hosted_[platform.id];
-  entry.view = view;
-  entry.tracker.emplace(inputs, madeHere);
+  if (Hosted* known = hosted(platform.id)) return known->view.get();
+  const WebRequestInputs inputs = inputsFor(platform);
+  auto entry = std::make_unique<Hosted>(platform.id, inputs.requestedURL ? *inputs.requestedURL : platform.url(),
+                                        inputs);
+  // A new view loads the requested address itself; a pooled one loads it
+  // when it shows another.
+  entry->requestedURL = inputs.requestedURL;
+  entry->desktopMode = inputs.isDesktopMode;
+  runtime::AdBlockWebView value = valueOf(*entry, false);
+  entry->coordinator = value.makeCoordinator(context_);
+  entry->view = platform::WebViewPtr::retain(value.makeUIView(*entry->coordinator));
+  WebKitWebView* view = entry->view.get();
+  hosted_[platform.id] = std::move(entry);
   return view;
 }
 
 void WorkspaceWebHost::setVisible(const std::optional<TirnPlatform>& platform) {
   std::optional<std::string> id = platform ? std::optional<std::string>(platform->id) : std::nullopt;
   if (visibleId_ && visibleId_ != id) {
-    if (auto found = hosted_.find(*visibleId_); found != hosted_.end() && found->second.tracker)
-      found->second.tracker->hidden();
+    if (Hosted* left = hosted(*visibleId_)) {
+      left->tracker.hidden();
+      left->shown = false;
+      valueOf(*left, false).updateUIView(left->view.get(), *left->coordinator);
+    }
   }
   visibleId_ = id;
   visiblePlatform_ = platform;
@@ -78,57 +123,26 @@ void WorkspaceWebHost::update() {
   if (!visiblePlatform_) return;
   Hosted* entry = hosted(visiblePlatform_->id);
   if (!entry) return;
-  WebRequestActions actions = entry->tracker->visible(inputsFor(*visiblePlatform_));
-  WebKitWebView* view = entry->view;
-  if (actions.switchDesktopMode) {
-    applyDesktopMode(view, *actions.switchDesktopMode);
-    if (!actions.load) webkit_web_view_reload(view);
-  }
+  WebRequestActions actions = entry->tracker.visible(inputsFor(*visiblePlatform_));
+  if (actions.switchDesktopMode) entry->desktopMode = *actions.switchDesktopMode;
   if (actions.load) {
-    webkit_web_view_load_uri(view, actions.load->absoluteString().c_str());
-  } else if (actions.reload) {
-    webkit_web_view_reload(view);
-  } else if (actions.goBack && webkit_web_view_can_go_back(view)) {
-    webkit_web_view_go_back(view);
+    entry->requestedURL = actions.load;
+    ++entry->urlRequestNonce;
   }
-}
-
-void WorkspaceWebHost::onUri(WebKitWebView* view, GParamSpec*, gpointer data) {
-  auto* self = static_cast<WorkspaceWebHost*>(data);
-  if (!self->visibleId_) return;
-  auto found = self->hosted_.find(*self->visibleId_);
-  if (found == self->hosted_.end() || found->second.view != view) return;
-  const char* uri = webkit_web_view_get_uri(view);
-  // A refused or failed navigation leaves no address: keep the one asked for.
-  if (!uri || !*uri) return;
-  if (self->model_.currentURLString() != uri) self->model_.setCurrentURLString(uri);
-}
-
-void WorkspaceWebHost::onProgress(WebKitWebView* view, GParamSpec*, gpointer data) {
-  auto* self = static_cast<WorkspaceWebHost*>(data);
-  if (!self->visibleId_) return;
-  auto found = self->hosted_.find(*self->visibleId_);
-  if (found == self->hosted_.end() || found->second.view != view) return;
-  self->model_.webProgress.set(webkit_web_view_get_estimated_load_progress(view));
-}
-
-GtkWidget* WorkspaceWebHost::onCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer data) {
-  auto* self = static_cast<WorkspaceWebHost*>(data);
-  if (!self->showPopup) return nullptr;
-  // The popup shares its opener's web process and session, so sign-ins
-  // carry over and window.opener works.
-  GtkWidget* popup = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr));
-  g_signal_connect(popup, "ready-to-show", G_CALLBACK(+[](GtkWidget* shown, gpointer host) {
-                     auto* me = static_cast<WorkspaceWebHost*>(host);
-                     if (me->showPopup) me->showPopup(shown);
-                   }),
-                   self);
-  g_signal_connect(popup, "close", G_CALLBACK(+[](GtkWidget*, gpointer host) {
-                     auto* me = static_cast<WorkspaceWebHost*>(host);
-                     if (me->closePopup) me->closePopup();
-                   }),
-                   self);
-  return popup;
+  if (actions.reload) ++entry->reloadNonce;
+  if (actions.goBack) ++entry->goBackNonce;
+  const bool cameBack = !entry->shown && !entry->fresh;
+  entry->shown = true;
+  entry->fresh = false;
+  valueOf(*entry, true).updateUIView(entry->view.get(), *entry->coordinator);
+  if (cameBack) {
+    // Back on screen: the page's own progress and address, as a view taken
+    // from the pool reports them.
+    WebKitWebView* view = entry->view.get();
+    const double estimate = webkit_web_view_get_estimated_load_progress(view);
+    entry->coordinator->publishProgressLater(webkit_web_view_is_loading(view) ? std::max(estimate, 0.12) : 1.0);
+    if (const char* uri = webkit_web_view_get_uri(view); uri && *uri) entry->coordinator->publishAddressLater(uri);
+  }
 }
 
 }  // namespace tirn::home

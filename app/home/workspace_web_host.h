@@ -1,76 +1,79 @@
-// The workspaces' web views: each platform's live view comes from the web
-// view pool (made and stored there on first use, loading its first
-// address), is driven by the home model's request counters through a
-// WebRequestTracker, and feeds the visible page's address and load progress
-// back into the model. Windows a page opens go to `showPopup` (the "Sign In
-// / Verify" sheet).
+// The workspaces' web views: each platform's blocking web view
+// (runtime::AdBlockWebView: the rule list, the bootstrap script, the page
+// bridge, per-page hiding, the navigation and window policy), taken from the
+// web view pool or made and pooled there on first use. One coordinator per
+// platform, so a view is driven from one place only.
 //
-// This is the seam to the blocking web view: it hosts the pool's plain
-// WebKitWebView until that view lands, and the workspaces only ever talk
-// to this class. Main thread only.
+// The home model's request counters are shared by every workspace, so each
+// view's requests pass through a WebRequestTracker: a view acts only on
+// what changes while it is the visible page, and its own counters (the ones
+// its AdBlockWebView carries) go up by one per action. The visible view
+// writes its address and load progress into the model; every view counts
+// its refused popups into the model and puts the windows its page opens
+// into `activePopup` (the "Sign In / Verify" sheet shows them).
+// Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/home/home_model.h"
 #include "app/home/web_requests.h"
-#include "app/runtime/web_view_pool.h"
+#include "app/runtime/ad_block_web_view.h"
+#include "app/runtime/popup_web_view_item.h"
+#include "platform/published.h"
 
 namespace tirn::home {
 
 class WorkspaceWebHost {
  public:
-  // Shows `popupView` in the popup sheet; `closed` is run when its page
-  // closes itself.
-  using ShowPopup = std::function<void(GtkWidget* popupView)>;
-  using ClosePopup = std::function<void()>;
-
-  // Borrows both; they must outlive this.
-  WorkspaceWebHost(HomeModel& model, runtime::WebViewPool& pool);
+  // Borrows the model and what `context` names; they must outlive this.
+  WorkspaceWebHost(HomeModel& model, runtime::AdBlockWebViewContext context);
   ~WorkspaceWebHost();
   WorkspaceWebHost(const WorkspaceWebHost&) = delete;
   WorkspaceWebHost& operator=(const WorkspaceWebHost&) = delete;
 
-  ShowPopup showPopup;
-  ClosePopup closePopup;
+  // The window a page opened, while it is shown (none: no popup); setting
+  // it to none closes the sheet that shows it.
+  platform::Published<runtime::PopupWebViewItemPtr> activePopup;
 
   // The model's requests as the view of `platform` gets them; the music
   // platform always asks for its desktop site.
   WebRequestInputs inputsFor(const TirnPlatform& platform) const;
 
-  // The pooled view of `platform`, made when there is none: it loads the
-  // requested address, else the platform's own, in the requested mode.
+  // The pooled view of `platform`, bound to its coordinator; made when there
+  // is none: it loads the requested address, else the platform's own, in
+  // the requested mode.
   WebKitWebView* acquire(const TirnPlatform& platform);
-  // `id`'s view is now the visible page (or is no longer): acts on the
-  // requests meant for it and reports its address and progress.
+  // `platform`'s view is now the visible page (none: no page is): it acts on
+  // the requests meant for it and reports its address and progress.
   void setVisible(const std::optional<TirnPlatform>& platform);
   // Asks the visible view's requests again (after a model change).
   void update();
   const std::optional<std::string>& visibleId() const { return visibleId_; }
-
-  static void applyDesktopMode(WebKitWebView* view, bool desktop);
+  // The coordinator driving `id`'s view; null when it is not hosted.
+  runtime::AdBlockWebViewCoordinator* coordinatorOf(const std::string& id) const;
 
  private:
-  struct Hosted {
-    WebKitWebView* view = nullptr;  // the pool owns it
-    std::optional<WebRequestTracker> tracker;
-  };
+  struct Hosted;
   Hosted* hosted(const std::string& id);
-  void report(WebKitWebView* view);
-  static void onUri(WebKitWebView* view, GParamSpec*, gpointer self);
-  static void onProgress(WebKitWebView* view, GParamSpec*, gpointer self);
-  static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  runtime::AdBlockWebView valueOf(const Hosted& entry, bool visible);
 
   HomeModel& model_;
-  runtime::WebViewPool& pool_;
-  std::map<std::string, Hosted> hosted_;
+  runtime::AdBlockWebViewContext context_;
+  std::map<std::string, std::unique_ptr<Hosted>> hosted_;
   std::optional<std::string> visibleId_;
   std::optional<TirnPlatform> visiblePlatform_;
+  // The views write into these; they are handed on to the model.
+  platform::Published<std::string> currentURL_;
+  platform::Published<int> blockedCount_{0};
+  int blockedSeen_ = 0;
+  platform::Subscription currentURLChanged_;
+  platform::Subscription blockedChanged_;
 };
 
 }  // namespace tirn::home

@@ -62,7 +62,7 @@ void AdBlockWebViewCoordinator::bind(platform::WebView* view) {
   viewSignals_.clear();
   view_ = view;
   connectDelegate(view, viewSignals_);
-  viewSignals_.emplace_back(view, g_signal_connect(view, "notify::estimated-progress",
+  viewSignals_.emplace_back(view, g_signal_connect(view, "notify::estimated-load-progress",
                                                    G_CALLBACK(onEstimatedProgress), this));
   // The view's popups share its scripts, so their reports arrive here too.
   std::weak_ptr<AdBlockWebViewCoordinator*> weak = self_;

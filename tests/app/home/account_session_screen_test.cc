@@ -81,6 +81,8 @@ class AccountSessionScreenTest : public WebViewTest {
     pool_ = std::make_unique<runtime::WebViewPool>(session(), audio_, nowPlaying_);
     manager_ = std::make_unique<runtime::AccountSessionManager>(session(), *defaults_);
     accounts_ = std::make_unique<home::AccountSessionAccounts>(*manager_);
+    homeViews_.pool = pool_.get();
+    homeViews_.accounts = manager_.get();
     answers_ = manager_->isGoogleSignedIn.observe([this](const bool&) { ++answers; });
     ASSERT_TRUE(runUntil([&] { return answers == 1; })) << "the manager's own first refresh";
   }
@@ -102,6 +104,7 @@ class AccountSessionScreenTest : public WebViewTest {
     screen_ = std::make_unique<home::HomeScreen>(nullptr, home::HomeScreenServices{.store = *store_,
                                                                                    .router = router_,
                                                                                    .pool = *pool_,
+                                                                                   .blockingViews = homeViews_,
                                                                                    .userDefaults = *defaults_,
                                                                                    .accounts = accounts_.get()});
     screen_->present();
@@ -196,6 +199,7 @@ class AccountSessionScreenTest : public WebViewTest {
   std::unique_ptr<runtime::AccountSessionManager> manager_;
   std::unique_ptr<home::AccountSessionAccounts> accounts_;
   std::unique_ptr<runtime::AdBlockWebViewHost> platformView_;
+  runtime::AdBlockWebViewContext homeViews_;  // the home screen's views: the pool and the accounts
   std::unique_ptr<home::HomeScreen> screen_;
   platform::Subscription answers_;
   int answers = 0;  // the manager's publications of its flag

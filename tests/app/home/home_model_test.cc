@@ -40,7 +40,7 @@ TEST_F(HomeModelTest, OpeningSetsTheAddressState) {
     pool_.pages.clear();
     if (c.pooled) pool_.pages[c.id] = c.pooled->empty() ? std::nullopt : c.pooled;
     model().setQuickInput("x");
-    model().webProgress.set(0.7);
+    model().webProgressState.progress.set(0.7);
     std::int64_t nonce = model().urlRequestNonce();
     model().openPlatform(entry(c.id), c.fresh ? url(c.fresh) : std::nullopt);
     EXPECT_EQ(model().selectedPlatform()->id, c.id);
@@ -48,7 +48,7 @@ TEST_F(HomeModelTest, OpeningSetsTheAddressState) {
     EXPECT_EQ(model().currentURLString(), c.address);
     EXPECT_EQ(model().requestedURL().has_value(), c.requested);
     EXPECT_EQ(model().urlRequestNonce(), nonce + (c.requested ? 1 : 0));
-    EXPECT_EQ(model().webProgress.get(), 0.0);
+    EXPECT_EQ(model().webProgressState.progress.get(), 0.0);
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(HomeModelTest, QuickQuery) {
     model().goHome();
     model().openPlatform(entry("ytmusic"));  // desktop mode on, progress reset
     model().goHome();
-    model().webProgress.set(0.5);
+    model().webProgressState.progress.set(0.5);
     model().setQuickInput(c.typed);
     std::int64_t nonce = model().urlRequestNonce();
     model().launchQuickQuery();
@@ -212,7 +212,7 @@ TEST_F(HomeModelTest, QuickQuery) {
       EXPECT_EQ(model().urlRequestNonce(), nonce + 1);
       EXPECT_FALSE(model().browserShowingStartPage());
       EXPECT_FALSE(model().isDesktopMode());
-      EXPECT_EQ(model().webProgress.get(), 0.0);
+      EXPECT_EQ(model().webProgressState.progress.get(), 0.0);
     }
   }
 }

@@ -11,10 +11,12 @@
 #include "app/home/home_theme.h"
 #include "app/screens/load_indicator_view.h"
 #include "app/home/home_window.h"
-#include "app/home/pooled_web_view_host.h"
+#include "app/home/home_workspaces.h"
+#include "app/home/media_pool_adapter.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "platform/audio_session.h"
 #include "platform/now_playing.h"
+#include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/platform/web_view_support.h"
@@ -41,18 +43,26 @@ class HomeScreenTest : public WebViewTest {
     WebViewTest::SetUp();
     defaults_ = std::make_unique<platform::UserDefaults>(profile().defaultsPath());
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
-    pool_ = std::make_unique<runtime::WebViewPool>(session(), audio_, nowPlaying_);
-    poolAdapter_ = std::make_unique<home::WebViewPoolAdapter>(*pool_);
+    makeServices({});
     settings_ = std::make_unique<home::UserDefaultsHomeSettings>(*defaults_);
     settings_->setPrivacyNoticeSeen(true);
   }
   void TearDown() override {
+    workspaces_.reset();
     if (window_) gtk_window_destroy(window_);
     drainMainContext();
-    host_.reset();
     model_.reset();
-    pool_.reset();
+    services_.reset();
     WebViewTest::TearDown();
+  }
+
+  // The runtime's services behind the blocking web views, made anew.
+  void makeServices(BlockingServices::Options options) {
+    services_.reset();
+    services_ = std::make_unique<BlockingServices>(profile(), session(), *defaults_, server().url("/"), options);
+    pool_ = &services_->pool();
+    media_ = std::make_unique<home::WebViewMediaPool>(*pool_);
+    poolAdapter_ = std::make_unique<home::WebViewPoolAdapter>(*pool_);
   }
 
   void show() {
@@ -69,12 +79,13 @@ class HomeScreenTest : public WebViewTest {
         .scheduler = clock_,
         .settings = *settings_,
     });
-    host_ = std::make_unique<home::PooledWebViewHost>(*model_, *pool_);
-    window_ = home::createHomeWindow(
-        nullptr, *model_,
-        {.scheduler = clock_, .images = images_,
-         .webViewFor = [this](const runtime::TirnPlatform& p) { return host_->viewFor(p); }},
-        &frame_);
+    // As the home screen puts its window together: the workspaces in their
+    // layer, the media layer over them.
+    window_ = home::createHomeWindow(nullptr, *model_, {.scheduler = clock_, .images = images_}, &frame_);
+    workspaces_ = std::make_unique<home::HomeWorkspaces>(
+        home::HomeWorkspacesServices{*model_, services_->context(), *media_});
+    frame_->setLayerContent(home::FrameLayer::kWorkspace, workspaces_->mainContent());
+    workspaces_->attachMediaLayer(frame_->overlay());
     gtk_window_set_default_size(window_, home::kHomeWindowWidth, home::kHomeWindowHeight);
     gtk_window_present(window_);
     ASSERT_TRUE(runUntil([&] {
@@ -127,11 +138,11 @@ class HomeScreenTest : public WebViewTest {
     return picture.at(static_cast<int>(b.origin.x + b.size.width * fx), static_cast<int>(b.origin.y + b.size.height * fy));
   }
 
-  platform::AudioSession audio_;
-  platform::NowPlayingCenter nowPlaying_;
   std::unique_ptr<platform::UserDefaults> defaults_;
   std::unique_ptr<runtime::PlatformStore> store_;
-  std::unique_ptr<runtime::WebViewPool> pool_;
+  std::unique_ptr<BlockingServices> services_;
+  runtime::WebViewPool* pool_ = nullptr;
+  std::unique_ptr<home::WebViewMediaPool> media_;
   std::unique_ptr<home::WebViewPoolAdapter> poolAdapter_;
   std::unique_ptr<home::UserDefaultsHomeSettings> settings_;
   runtime::AppDeepLinkRouter router_;
@@ -144,7 +155,7 @@ class HomeScreenTest : public WebViewTest {
   FakeScheduler clock_;
   NoImages images_;
   std::unique_ptr<home::HomeModel> model_;
-  std::unique_ptr<home::PooledWebViewHost> host_;
+  std::unique_ptr<home::HomeWorkspaces> workspaces_;
   GtkWindow* window_ = nullptr;
   home::HomeFrame* frame_ = nullptr;
 };
@@ -371,7 +382,13 @@ TEST_F(HomeScreenTest, ADeepLinkOpensItsPlatform) {
   EXPECT_TRUE(runUntil([&] { return model_->currentURLString() == server().url("/site"); }));
   EXPECT_FALSE(isShown(named("tirn-home-hub")));
 
-  click("tirn-workspace-home");
+  // The way home: the orb's menu, "Switch App / Home".
+  home::OrbControls& orb = workspaces_->appWorkspace()->controls();
+  gtk_widget_activate(orb.orb());
+  ASSERT_TRUE(runUntil([&] { return model_->showAppMenu(); }));
+  gtk_widget_activate(orb.rowButtons().front());
+  ASSERT_TRUE(runUntil([&] { return !model_->showAppMenu(); }));
+  drainMainContext();
   EXPECT_FALSE(model_->selectedPlatform().has_value());
   EXPECT_TRUE(isShown(named("tirn-home-hub")));
 }
@@ -427,6 +444,7 @@ TEST_F(HomeScreenWiringTest, LinksAndMinimizeRequestsReachTheModel) {
   home::HomeScreen screen(nullptr, {.store = *store_,
                                     .router = router_,
                                     .pool = *pool_,
+                                    .blockingViews = services_->context(),
                                     .userDefaults = *defaults_,
                                     .notifications = &notifications});
   screen.present();

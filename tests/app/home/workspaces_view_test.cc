@@ -1,5 +1,6 @@
-// The workspaces in a real window under Xvfb: real WebKitGTK views from the
-// real pool, fixture pages from the test server, the real home model over
+// The workspaces in a real window under Xvfb: real blocking web views from
+// the real pool (with the runtime's services as the composition root makes
+// them), fixture pages from the test server, the real home model over
 // recording fakes of the services that are not local, and the real popup
 // sheet. Screenshots go into the build directory.
 #include "app/home/home_workspaces.h"
@@ -14,6 +15,7 @@
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/screen_services.h"
+#include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/platform/web_view_support.h"
@@ -147,10 +149,8 @@ class WorkspacesViewTest : public WebViewTest {
     server().addPage("/popup", "<!doctype html><title>popup</title><body style='background:#fff'>Sign in here</body>");
     defaults_ = std::make_unique<platform::UserDefaults>(profile().defaultsPath());
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
-    runtime::WebViewPool::Options options;
-    options.warmupHtml = "<html></html>";
-    options.warmupBaseUri = server().url("/");
-    pool_ = std::make_unique<runtime::WebViewPool>(session(), audio_, nowPlaying_, options);
+    services_ = std::make_unique<BlockingServices>(profile(), session(), *defaults_, server().url("/"));
+    pool_ = &services_->pool();
     homePool_ = std::make_unique<RealPlatformPool>(*pool_);
     media_ = std::make_unique<home::WebViewMediaPool>(*pool_);
     model_ = std::make_unique<home::HomeModel>(home::HomeServices{*store_, router_, configuration_, updates_, dns_,
@@ -171,7 +171,8 @@ class WorkspacesViewTest : public WebViewTest {
     gtk_stack_add_named(GTK_STACK(content_), hub, "hub");
     gtk_overlay_set_child(GTK_OVERLAY(overlay_), content_);
     window().add(overlay_);
-    workspaces_ = std::make_unique<HomeWorkspaces>(home::HomeWorkspacesServices{*model_, *pool_, *media_});
+    workspaces_ =
+        std::make_unique<HomeWorkspaces>(home::HomeWorkspacesServices{*model_, services_->context(), *media_});
     gtk_stack_add_named(GTK_STACK(content_), workspaces_->mainContent(), "workspace");
     workspaces_->attachMediaLayer(GTK_OVERLAY(overlay_));
     settingsProfile_ = std::make_unique<home::UserDefaultsHomeSettings>(*defaults_);
@@ -184,7 +185,7 @@ class WorkspacesViewTest : public WebViewTest {
     followMain_.cancel();
     workspaces_.reset();
     model_.reset();
-    pool_.reset();
+    services_.reset();
     WebViewTest::TearDown();
   }
 
@@ -219,9 +220,8 @@ class WorkspacesViewTest : public WebViewTest {
   FakeClipboard clipboard_;
   FakeScheduler scheduler_;
   FakeSettings settings_;
-  platform::AudioSession audio_;
-  platform::NowPlayingCenter nowPlaying_;
-  std::unique_ptr<runtime::WebViewPool> pool_;
+  std::unique_ptr<BlockingServices> services_;
+  runtime::WebViewPool* pool_ = nullptr;
   std::unique_ptr<RealPlatformPool> homePool_;
   std::unique_ptr<home::WebViewMediaPool> media_;
   std::unique_ptr<home::HomeModel> model_;

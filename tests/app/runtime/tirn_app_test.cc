@@ -12,6 +12,7 @@
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 #include "tests/platform/test_server_support.h"
+#include "tests/platform/web_view_support.h"
 #include "tests/app/runtime/translated_texts_support.h"
 
 namespace tirn {
@@ -135,6 +136,10 @@ TEST_F(TirnAppTest, ALinkThatStartsTirnShowsItsPlatform) {
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(testing::runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(shown)); }));
   EXPECT_EQ(webkit_web_view_get_uri(shown), server_.url("/site"));
+  // It is the platform's pooled blocking web view: the bootstrap script and
+  // the page bridge the composition root gives every view are in its page.
+  EXPECT_EQ(services.pool.webView("custom_L0CA1001"), shown);
+  EXPECT_TRUE(testing::waitForScript(shown, "window.__tirnBootstrapped === true"));
   gtk_window_destroy(window);
   testing::drainMainContext();
 }
