@@ -347,11 +347,14 @@ TEST_F(HomeScreenBlockingTest, APopupShowsInTheSignInSheetAndCloseClearsIt) {
   waitForFrames(GTK_WIDGET(screen().window()));
   snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_popup_sheet.png"));
 
-  // Close clears it.
+  // Close clears it, and the popup's window goes away.
+  std::weak_ptr<runtime::PopupWebViewItem> closing = popup;
+  popup.reset();
   sheets.host().close();
   ASSERT_TRUE(runUntil([&] { return !sheets.host().isPresented(); }, std::chrono::milliseconds(5000)));
   EXPECT_EQ(workspaces().activePopup().get(), nullptr);
   EXPECT_FALSE(sheets.arbiter().presented.get().has_value());
+  EXPECT_TRUE(runUntil([&] { return closing.expired(); })) << "the closed popup's view lives on";
 
   // A popup the page closes itself takes its sheet along.
   ASSERT_TRUE(evaluate(view, "window.w = window.open('http://login.example/signin'); 1").ok);
