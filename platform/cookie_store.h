@@ -1,6 +1,11 @@
 // The cookies of a web session (its WebKitCookieManager), the stand-in for
 // the phone's shared cookie store: read them all, or add one (tests sign in
 // that way). Main thread only; answers arrive on the main loop.
+//
+// A request keeps the session's network session alive until it has ended,
+// also when the WebSession goes away first: the engine's pending request
+// holds the cookie manager, whose finalization reads the session's data
+// manager, so the manager must never outlive it.
 #pragma once
 
 #include <webkit/webkit.h>
@@ -8,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/web_session.h"
 
 namespace tirn::platform {
 
@@ -19,10 +26,10 @@ struct Cookie {
 };
 
 // Every cookie of `manager`; an empty list when it could not be read.
-void allCookies(WebKitCookieManager* manager, std::function<void(std::vector<Cookie>)> done);
+void allCookies(const WebSession& session, std::function<void(std::vector<Cookie>)> done);
 // Adds `cookie` (valid for a year); `done` runs once it is stored.
-void addCookie(WebKitCookieManager* manager, const Cookie& cookie, std::function<void()> done);
+void addCookie(const WebSession& session, const Cookie& cookie, std::function<void()> done);
 // Removes the cookie of that domain, name and path; `done` runs afterwards.
-void deleteCookie(WebKitCookieManager* manager, const Cookie& cookie, std::function<void()> done);
+void deleteCookie(const WebSession& session, const Cookie& cookie, std::function<void()> done);
 
 }  // namespace tirn::platform

@@ -59,7 +59,7 @@ void AccountSessionManager::refreshSessionState(platform::WebView* webView) {
   std::weak_ptr<AccountSessionManager*> weak = self_;
   auto view = std::make_shared<platform::WebViewPtr>(webView ? platform::WebViewPtr::retain(webView)
                                                               : platform::WebViewPtr());
-  platform::allCookies(session_.cookieManager(), [weak, view](std::vector<platform::Cookie> cookies) {
+  platform::allCookies(session_, [weak, view](std::vector<platform::Cookie> cookies) {
     bool signedIn = false;
     for (const platform::Cookie& cookie : cookies) {
       if (isGoogleSessionCookie(cookie.domain, cookie.name, cookie.value)) {

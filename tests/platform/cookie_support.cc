@@ -6,16 +6,16 @@
 
 namespace tirn::testing {
 
-bool addCookieAndWait(WebKitCookieManager* manager, const platform::Cookie& cookie) {
+bool addCookieAndWait(const platform::WebSession& session, const platform::Cookie& cookie) {
   // Shared with the callback, which may come after a timeout.
   auto done = std::make_shared<bool>(false);
-  platform::addCookie(manager, cookie, [done] { *done = true; });
+  platform::addCookie(session, cookie, [done] { *done = true; });
   return runUntil([&] { return *done; });
 }
 
-bool deleteCookieAndWait(WebKitCookieManager* manager, const platform::Cookie& cookie) {
+bool deleteCookieAndWait(const platform::WebSession& session, const platform::Cookie& cookie) {
   auto done = std::make_shared<bool>(false);
-  platform::deleteCookie(manager, cookie, [done] { *done = true; });
+  platform::deleteCookie(session, cookie, [done] { *done = true; });
   return runUntil([&] { return *done; });
 }
 

@@ -9,7 +9,7 @@
 namespace tirn::testing {
 
 // False when the store did not answer in time.
-bool addCookieAndWait(WebKitCookieManager* manager, const platform::Cookie& cookie);
-bool deleteCookieAndWait(WebKitCookieManager* manager, const platform::Cookie& cookie);
+bool addCookieAndWait(const platform::WebSession& session, const platform::Cookie& cookie);
+bool deleteCookieAndWait(const platform::WebSession& session, const platform::Cookie& cookie);
 
 }  // namespace tirn::testing

@@ -181,12 +181,12 @@ class AccountSessionScreenTest : public WebViewTest {
   }
   void addCookie(const platform::Cookie& cookie) {
     bool done = false;
-    platform::addCookie(session().cookieManager(), cookie, [&] { done = true; });
+    platform::addCookie(session(), cookie, [&] { done = true; });
     ASSERT_TRUE(runUntil([&] { return done; }));
   }
   void deleteCookie(const platform::Cookie& cookie) {
     bool done = false;
-    platform::deleteCookie(session().cookieManager(), cookie, [&] { done = true; });
+    platform::deleteCookie(session(), cookie, [&] { done = true; });
     ASSERT_TRUE(runUntil([&] { return done; }));
   }
 

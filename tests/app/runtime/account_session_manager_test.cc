@@ -36,10 +36,10 @@ class AccountSessionManagerTest : public testing::WebViewTest {
     return *manager_;
   }
   void addCookie(const platform::Cookie& cookie) {
-    ASSERT_TRUE(testing::addCookieAndWait(session().cookieManager(), cookie));
+    ASSERT_TRUE(testing::addCookieAndWait(session(), cookie));
   }
   void deleteCookie(const platform::Cookie& cookie) {
-    ASSERT_TRUE(testing::deleteCookieAndWait(session().cookieManager(), cookie));
+    ASSERT_TRUE(testing::deleteCookieAndWait(session(), cookie));
   }
   // Refreshes and waits for its answer.
   bool refresh(platform::WebView* view = nullptr) {

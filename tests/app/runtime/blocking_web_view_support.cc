@@ -54,6 +54,8 @@ void BlockingWebViewTest::restartRuleCache() {
 }
 
 void BlockingWebViewTest::TearDown() {
+  // A popup a failed test left shown goes with the views, not after them.
+  activePopup.set(nullptr);
   // Worker queries use the bridge: let them end first.
   runUntil([] { return platform::workersInFlight() == 0; });
   accounts_.reset();

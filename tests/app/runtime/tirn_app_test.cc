@@ -275,7 +275,7 @@ TEST_F(TirnAppTest, TheHomeScreenSeesTheSessionInTheWebViewsCookieStore) {
   EXPECT_FALSE(accounts.isGoogleSignedIn());
 
   bool added = false;
-  platform::addCookie(services.webSession.cookieManager(), {".youtube.com", "SAPISID", "abc"}, [&] { added = true; });
+  platform::addCookie(services.webSession, {".youtube.com", "SAPISID", "abc"}, [&] { added = true; });
   ASSERT_TRUE(testing::runUntil([&] { return added; }));
   int told = 0;
   platform::Subscription counting = accounts.observe([&] { ++told; });
