@@ -6,6 +6,7 @@
 #include "app/home/browser_workspace_model.h"
 #include "app/home/workspace_style.h"
 #include "app/runtime/brand_app_icon_view.h"
+#include "app/runtime/localized.h"
 #include "app/runtime/system_symbols.h"
 #include "platform/web_view.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char kStartPage[] = "start";
 constexpr const char kWebMode[] = "web";
-constexpr const char kZeroHistory[] = "Zero History Mode \u2022 No Search or Browsing History Saved";
+constexpr const char* kZeroHistory = localizable("Zero History Mode \u2022 No Search or Browsing History Saved");
 
 runtime::IconColor systemColor(const std::string& name) {
   if (name == "cyan") return {0.20, 0.68, 0.90};
@@ -35,7 +36,7 @@ GtkWidget* historyRow(const char* cssClass, int symbolPixels) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_add_css_class(box, cssClass);
   gtk_box_append(GTK_BOX(box), symbolImage("lock.fill", symbolPixels));
-  GtkWidget* text = label(kZeroHistory, nullptr);
+  GtkWidget* text = label(tr(kZeroHistory), nullptr);
   gtk_label_set_wrap(GTK_LABEL(text), TRUE);
   gtk_box_append(GTK_BOX(box), text);
   return box;
@@ -85,10 +86,10 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   GtkWidget* homeLabel = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_box_append(GTK_BOX(homeLabel), tavixOrbNew(26));
   gtk_box_append(GTK_BOX(homeLabel), symbolImage("chevron.left", 12));
-  GtkWidget* home = iconButton(homeLabel, "Home", "browser-tool");
+  GtkWidget* home = iconButton(homeLabel, tr("Home"), "browser-tool");
   g_signal_connect_swapped(home, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.goHome(); }), this);
   gtk_box_append(GTK_BOX(header), home);
-  gtk_box_append(GTK_BOX(header), label("TAVIX Browser", "browser-title"));
+  gtk_box_append(GTK_BOX(header), label(tr("TAVIX Browser"), "browser-title"));
   GtkWidget* spacer = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_hexpand(spacer, TRUE);
   gtk_box_append(GTK_BOX(header), spacer);
@@ -96,7 +97,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   gtk_box_append(GTK_BOX(capsuleLabel), symbolImage("shield.lefthalf.filled", 12));
   count_ = label("0", nullptr);
   gtk_box_append(GTK_BOX(capsuleLabel), count_);
-  capsule_ = iconButton(capsuleLabel, "Blocked popups", "blocked-capsule");
+  capsule_ = iconButton(capsuleLabel, tr("Blocked popups"), "blocked-capsule");
   g_signal_connect_swapped(capsule_, "clicked",
                            G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.blockedCapsuleTapped(); }), this);
   gtk_box_append(GTK_BOX(header), capsule_);
@@ -119,13 +120,13 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   GtkWidget* title = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   GtkWidget* heading = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_halign(heading, GTK_ALIGN_CENTER);
-  gtk_box_append(GTK_BOX(heading), label("TAVI", "browser-heading"));
-  GtkWidget* x = label("X", "browser-heading");
+  gtk_box_append(GTK_BOX(heading), label(tr("TAVI"), "browser-heading"));
+  GtkWidget* x = label(tr("X"), "browser-heading");
   gtk_widget_add_css_class(x, "browser-heading-x");
   gtk_box_append(GTK_BOX(heading), x);
-  gtk_box_append(GTK_BOX(heading), label(" Search", "browser-heading-search"));
+  gtk_box_append(GTK_BOX(heading), label(tr(" Search"), "browser-heading-search"));
   gtk_box_append(GTK_BOX(title), heading);
-  gtk_box_append(GTK_BOX(title), label("Personal \u2022 Ad-Free \u2022 Private Browser", "browser-tagline"));
+  gtk_box_append(GTK_BOX(title), label(tr("Personal \u2022 Ad-Free \u2022 Private Browser"), "browser-tagline"));
   gtk_box_append(GTK_BOX(body), title);
 
   GtkWidget* capsule = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
@@ -133,7 +134,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   GtkWidget* glass = symbolImage("magnifyingglass", 16);
   gtk_widget_add_css_class(glass, "lilac");
   gtk_box_append(GTK_BOX(capsule), glass);
-  search_ = entry("Search the web or enter URL...", GTK_INPUT_PURPOSE_URL);
+  search_ = entry(tr("Search the web or enter URL..."), GTK_INPUT_PURPOSE_URL);
   g_signal_connect_swapped(search_, "changed", G_CALLBACK(+[](BrowserWorkspaceView* self) {
                              if (self->following_) return;
                              self->model_.setBrowserSearchDraft(gtk_editable_get_text(GTK_EDITABLE(self->search_)));
@@ -145,7 +146,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   };
   g_signal_connect_swapped(search_, "activate", G_CALLBACK(submitDraft), this);
   gtk_box_append(GTK_BOX(capsule), search_);
-  go_ = iconButton(symbolImage("arrow.right", 14), "Search", "search-go");
+  go_ = iconButton(symbolImage("arrow.right", 14), tr("Search"), "search-go");
   g_signal_connect_swapped(go_, "clicked", G_CALLBACK(submitDraft), this);
   gtk_box_append(GTK_BOX(capsule), go_);
   gtk_box_append(GTK_BOX(body), capsule);
@@ -158,7 +159,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   gtk_widget_set_margin_start(quick, 18);
   gtk_widget_set_margin_end(quick, 18);
   gtk_widget_set_margin_top(quick, 8);
-  GtkWidget* quickTitle = label("Quick Sites", "quick-title");
+  GtkWidget* quickTitle = label(tr("Quick Sites"), "quick-title");
   gtk_label_set_xalign(GTK_LABEL(quickTitle), 0);
   gtk_box_append(GTK_BOX(quick), quickTitle);
   GtkWidget* grid = gtk_grid_new();
@@ -206,16 +207,16 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
   GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* toolbar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_add_css_class(toolbar, "browser-toolbar");
-  GtkWidget* home = iconButton(tavixOrbNew(26), "Home", "browser-tool");
+  GtkWidget* home = iconButton(tavixOrbNew(26), tr("Home"), "browser-tool");
   g_signal_connect_swapped(home, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.goHome(); }), this);
   gtk_box_append(GTK_BOX(toolbar), home);
-  back_ = iconButton(symbolImage("chevron.left", 16), "Back", "browser-tool");
+  back_ = iconButton(symbolImage("chevron.left", 16), tr("Back"), "browser-tool");
   g_signal_connect_swapped(back_, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->back(); }), this);
   gtk_box_append(GTK_BOX(toolbar), back_);
   GtkWidget* addressCapsule = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_add_css_class(addressCapsule, "address-capsule");
   gtk_widget_set_hexpand(addressCapsule, TRUE);
-  address_ = entry("Search or enter URL", GTK_INPUT_PURPOSE_URL);
+  address_ = entry(tr("Search or enter URL"), GTK_INPUT_PURPOSE_URL);
   gtk_widget_add_css_class(address_, "address-field");
   g_signal_connect_swapped(address_, "changed", G_CALLBACK(+[](BrowserWorkspaceView* self) {
                              if (self->following_) return;
@@ -229,17 +230,17 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
                            this);
   gtk_box_append(GTK_BOX(addressCapsule), address_);
   gtk_box_append(GTK_BOX(toolbar), addressCapsule);
-  searchHome_ = iconButton(symbolImage("magnifyingglass.circle.fill", 16), "Search home", "browser-tool");
+  searchHome_ = iconButton(symbolImage("magnifyingglass.circle.fill", 16), tr("Search home"), "browser-tool");
   g_signal_connect_swapped(searchHome_, "clicked",
                            G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.showBrowserSearchHome(); }), this);
   gtk_box_append(GTK_BOX(toolbar), searchHome_);
-  GtkWidget* reload = iconButton(symbolImage("arrow.clockwise", 16), "Reload", "browser-tool");
+  GtkWidget* reload = iconButton(symbolImage("arrow.clockwise", 16), tr("Reload"), "browser-tool");
   g_signal_connect_swapped(reload, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.requestReload(); }),
                            this);
   gtk_box_append(GTK_BOX(toolbar), reload);
   desktopShown_ = model_.isDesktopMode();
   desktopIcon_ = symbolImage(browserDesktopButtonSymbol(desktopShown_), 16);
-  desktop_ = iconButton(desktopIcon_, "Desktop site", "browser-tool");
+  desktop_ = iconButton(desktopIcon_, tr("Desktop site"), "browser-tool");
   g_signal_connect_swapped(desktop_, "clicked",
                            G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.toggleDesktopMode(); }), this);
   gtk_box_append(GTK_BOX(toolbar), desktop_);

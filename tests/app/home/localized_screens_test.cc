@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/home/browser_workspace_view.h"
 #include "app/home/home_hub_view.h"
 #include "app/home/home_theme.h"
 #include "app/home/user_defaults_home_settings.h"
@@ -60,9 +61,10 @@ class NoHandOver final : public ProfileHandOver {
   platform::Published<bool> guide_{false};
 };
 
+// Every label on screen under `root`.
 void collectTexts(GtkWidget* root, std::vector<std::string>& out) {
   if (!gtk_widget_get_visible(root)) return;
-  if (GTK_IS_LABEL(root)) out.push_back(gtk_label_get_text(GTK_LABEL(root)));
+  if (GTK_IS_LABEL(root) && gtk_widget_get_mapped(root)) out.push_back(gtk_label_get_text(GTK_LABEL(root)));
   for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child))
     collectTexts(child, out);
 }
@@ -193,6 +195,28 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   // Entry names, although the catalog holds them.
   EXPECT_TRUE(shown("YouTube"));
   EXPECT_FALSE(shown("FALSCH: Name übersetzt"));
+
+  // The private browser's start page: its heading and placeholder from the
+  // catalog, the quick sites' names as they are.
+  runtime::WebProgressState progress;
+  const auto& builtIns = runtime::TirnPlatform::builtIns();
+  auto browser = std::find_if(builtIns.begin(), builtIns.end(), [](const auto& p) { return p.id == "browser"; });
+  ASSERT_NE(browser, builtIns.end());
+  model.openPlatform(*browser);
+  ASSERT_TRUE(model.browserShowingStartPage());
+  home::BrowserWorkspaceView start(model, *browser, progress);
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), start.widget());
+  testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath("localized-browser-start.png"));
+  texts.clear();
+  collectTexts(start.widget(), texts);
+  EXPECT_TRUE(shown("Flotte Seiten"));
+  EXPECT_FALSE(shown("Quick Sites"));
+  EXPECT_TRUE(shown("YouTube"));
+  EXPECT_FALSE(shown("FALSCH: Name übersetzt"));
+  std::vector<GtkWidget*> fields = testing::findAllOfType(start.widget(), GTK_TYPE_TEXT);
+  ASSERT_FALSE(fields.empty());
+  EXPECT_STREQ(gtk_text_get_placeholder_text(GTK_TEXT(fields.front())), "Suche im Netz …");
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), nullptr);
 }
 
 TEST_F(LocalizedScreensTest, TextsChosenByStateAreLookedUpAndDataFallbacksAreNot) {
