@@ -333,11 +333,8 @@ void HomeModel::removeUserSite(const TirnPlatform& platformIn) {
   Change change(*this);
   const TirnPlatform platform = platformIn;
   if (platform.isBuiltIn) return;
-  std::vector<TirnPlatform> kept = store_.platforms.get();
-  std::erase_if(kept, [&](const TirnPlatform& entry) { return entry.id == platform.id; });
-  store_.platforms.set(std::move(kept));
+  store_.removeCustomPlatform(platform.id);
   pool_.remove(platform.id);
-  store_.saveCustom();
 }
 
 void HomeModel::posterButtonTapped(const std::string& link) {

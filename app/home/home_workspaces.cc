@@ -56,10 +56,13 @@ void HomeWorkspaces::followPopup(const runtime::PopupWebViewItemPtr& popup) {
   if (shownPopup_ && sheets_) sheets_->closePopup();
   shownPopup_ = popup;
   if (!popup || !sheets_) return;
-  sheets_->showPopup(GTK_WIDGET(popup->webView.get()), [this] {
-    // Closed by the user: the window is no longer shown.
+  std::weak_ptr<runtime::PopupWebViewItem> shown = popup;
+  sheets_->showPopup(GTK_WIDGET(popup->webView.get()), [this, shown] {
+    // Closed by the user: the window is no longer shown, and its page is
+    // asked to close, so that its view does not live on unseen.
     shownPopup_.reset();
     if (host_.activePopup.get()) host_.activePopup.set(nullptr);
+    if (auto item = shown.lock()) webkit_web_view_try_close(item->webView.get());
   });
 }
 

@@ -2,18 +2,10 @@
 
 #include <cmath>
 
+#include "platform/cairo_shapes.h"
+
 namespace tirn::screens {
 namespace {
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::min(r, std::min(w, h) / 2);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
 
 template <typename T>
 void setDraw(GtkWidget* area, T* data, void (*draw)(GtkDrawingArea*, cairo_t*, int, int, gpointer)) {
@@ -83,7 +75,7 @@ GtkWidget* makeDashedOutline(double radius, double dash, Rgba color) {
   gtk_accessible_update_state(GTK_ACCESSIBLE(area), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
   setDraw(area, new Dashed{radius, dash, color}, [](GtkDrawingArea*, cairo_t* cr, int w, int h, gpointer data) {
     const auto& d = *static_cast<Dashed*>(data);
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, d.radius);
+    platform::appendRoundedRect(cr, 0.5, 0.5, w - 1, h - 1, d.radius);
     cairo_set_dash(cr, &d.dash, 1, 0);
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgba(cr, d.color.red, d.color.green, d.color.blue, d.color.alpha);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/cairo_shapes.h"
+
 namespace tirn::services {
 
 namespace {
@@ -56,15 +58,6 @@ void oval(cairo_t* cr, double x, double y, double w, double h) {
   cairo_scale(cr, w / 2, h / 2);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_restore(cr);
-  cairo_close_path(cr);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
   cairo_close_path(cr);
 }
 
@@ -135,7 +128,7 @@ void draw(cairo_t* cr, const std::string& key, const std::string& name) {
     fill(cr, kWhite);
   } else if (key == "instagram") {
     fillGradient(cr, {0.99, 0.72, 0.25}, {0.56, 0.18, 0.73});
-    roundedRect(cr, 38, 38, 104, 104, 28);
+    platform::appendRoundedRect(cr, 38, 38, 104, 104, 28);
     stroke(cr, kWhite, 11);
     oval(cr, 64, 64, 52, 52);
     stroke(cr, kWhite, 11);
@@ -170,7 +163,7 @@ void draw(cairo_t* cr, const std::string& key, const std::string& name) {
     fill(cr, {1, 0.27, 0});
   } else if (key == "twitch") {
     fillGradient(cr, {0.57, 0.27, 1}, {0.42, 0.16, 0.85});
-    roundedRect(cr, 44, 40, 92, 84, 16);
+    platform::appendRoundedRect(cr, 44, 40, 92, 84, 16);
     fill(cr, kWhite);
     cairo_rectangle(cr, 74, 62, 10, 26);
     cairo_rectangle(cr, 102, 62, 10, 26);

@@ -191,10 +191,14 @@ TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsA
   waitForFrames(GTK_WIDGET(screen().window()));
   snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_app_mode_loading.png"));
 
-  server().release();
+  server().release();  // answers with a stand-in page
   ASSERT_TRUE(runUntil([&] { return model().webProgressState.progress.get() == 1.0; }));
   drainMainContext();
   EXPECT_FALSE(isShown(capsule));
+  // "Fast Reload" brings the page itself.
+  model().requestReload();
+  ASSERT_TRUE(runUntil([&] { return server().requestCount("www.reddit.com/r/cats/") == 2; }));
+  ASSERT_TRUE(waitForScript(app->webView(), "!!document.getElementById('post')"));
 
   // The orb's menu over the page.
   home::OrbControls& controls = app->controls();
@@ -203,7 +207,11 @@ TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsA
   EXPECT_TRUE(isShown(controls.panel()));
   EXPECT_EQ(controls.rowButtons().size(), 5u);
   ASSERT_TRUE(waitForScript(app->webView(), "document.readyState == 'complete'"));
-  pause(1000);  // the page's first paint
+  // Two animation frames of the page: it has been painted.
+  evaluate(app->webView(), "window.__painted = 0; requestAnimationFrame(() => requestAnimationFrame(() => "
+                           "window.__painted = 1)); 1");
+  EXPECT_TRUE(waitForScript(app->webView(), "window.__painted == 1"));
+  pause(300);
   waitForFrames(GTK_WIDGET(screen().window()));
   snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_app_mode_orb_menu.png"));
   press(controls.rowButtons().front());  // "Switch App / Home"
@@ -347,11 +355,14 @@ TEST_F(HomeScreenBlockingTest, APopupShowsInTheSignInSheetAndCloseClearsIt) {
   waitForFrames(GTK_WIDGET(screen().window()));
   snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_popup_sheet.png"));
 
-  // Close clears it.
+  // Close clears it, and the popup's window goes away.
+  std::weak_ptr<runtime::PopupWebViewItem> closing = popup;
+  popup.reset();
   sheets.host().close();
   ASSERT_TRUE(runUntil([&] { return !sheets.host().isPresented(); }, std::chrono::milliseconds(5000)));
   EXPECT_EQ(workspaces().activePopup().get(), nullptr);
   EXPECT_FALSE(sheets.arbiter().presented.get().has_value());
+  EXPECT_TRUE(runUntil([&] { return closing.expired(); })) << "the closed popup's view lives on";
 
   // A popup the page closes itself takes its sheet along.
   ASSERT_TRUE(evaluate(view, "window.w = window.open('http://login.example/signin'); 1").ok);
