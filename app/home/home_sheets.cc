@@ -1,6 +1,7 @@
 #include "app/home/home_sheets.h"
 
 #include "app/home/home_theme.h"
+#include "app/runtime/popup_web_view_sheet.h"
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/sheet_widgets.h"
 #include "platform/web_view.h"
@@ -146,10 +147,8 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       if (!popupView_) return;
       GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       gtk_widget_add_css_class(frame, "sheet-pane");
-      gtk_widget_set_vexpand(popupView_.get(), TRUE);
-      gtk_widget_set_hexpand(popupView_.get(), TRUE);
-      platform::detachFromParent(popupView_.get());
-      gtk_box_append(GTK_BOX(frame), popupView_.get());
+      runtime::PopupWebViewSheet content{WEBKIT_WEB_VIEW(popupView_.get())};
+      gtk_box_append(GTK_BOX(frame), content.makeWidget());
       host_.present(frame, {.title = tr("Sign In / Verify"), .headerClass = "popup-sheet-header"}, closed);
       break;
     }
