@@ -79,7 +79,7 @@ class HomeScreenTest : public WebViewTest {
     });
     // As the home screen puts its window together: the workspaces in their
     // layer, the media layer over them.
-    window_ = home::createHomeWindow(nullptr, *model_, {.scheduler = clock_, .images = images_}, &frame_);
+    window_ = home::createHomeWindow(nullptr, *model_, {.scheduler = clock_, .images = images_, .icons = pictures_.icons}, &frame_);
     workspaces_ = std::make_unique<home::HomeWorkspaces>(
         home::HomeWorkspacesServices{*model_, services_->context(), *media_});
     frame_->setLayerContent(home::FrameLayer::kWorkspace, workspaces_->mainContent());
@@ -152,6 +152,7 @@ class HomeScreenTest : public WebViewTest {
   FakeClipboard clipboard_;
   FakeScheduler clock_;
   NoImages images_;
+  RemotePictures pictures_;
   std::unique_ptr<home::HomeModel> model_;
   std::unique_ptr<home::HomeWorkspaces> workspaces_;
   GtkWindow* window_ = nullptr;
@@ -438,12 +439,16 @@ TEST_F(HomeScreenWiringTest, LinksAndMinimizeRequestsReachTheModel) {
   store_->addCustomPlatform("Local", server().url("/site"), "", "globe", "green");
   const std::string id = store_->platforms.get().back().id;
   platform::NotificationCenter notifications;
+  screens::MainLoopScheduler scheduler;
   router_.handle("tirn://open/" + id);  // before the window exists
   home::HomeScreen screen(nullptr, {.store = *store_,
                                     .router = router_,
                                     .pool = *pool_,
                                     .blockingViews = services_->context(),
                                     .userDefaults = *defaults_,
+                                    .scheduler = scheduler,
+                                    .images = pictures_.images,
+                                    .icons = pictures_.icons,
                                     .notifications = &notifications});
   screen.present();
   ASSERT_TRUE(runUntil([&] { return screen.model().selectedPlatform().has_value(); }));

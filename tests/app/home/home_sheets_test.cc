@@ -153,7 +153,8 @@ struct HomeRun {
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
         window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, records, build, handOver,
-                                   accountStatus, profileState, [this](const std::string& url) { opened.push_back(url); }});
+                                   accountStatus, profileState, [this](const std::string& url) { opened.push_back(url); },
+                                   pictures.icons});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
@@ -191,6 +192,7 @@ struct HomeRun {
   FakeServerRecords records;
   FakeBuild build;
   FakeHandOver handOver;
+  testing::RemotePictures pictures;
   HomeModel model;
   int cacheClears = 0;
   std::vector<std::string> opened;
