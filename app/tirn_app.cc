@@ -51,8 +51,8 @@ void TirnApp::startUp(GtkApplication* application) {
                                             .images = services.images,
                                             .icons = services.icons,
                                             .notifications = &services.notifications,
-                                            .security = &services.security,
-                                            .updates = &services.updates,
+                                            .configuration = &services.configuration,
+                                            .updates = &services.updateCheck,
                                             .dnsShield = &services.dnsShieldAdapters,
                                             .profileHandOver = &services.dnsShieldAdapters,
                                             .accounts = &services.homeAccounts});
