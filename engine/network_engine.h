@@ -83,10 +83,6 @@ class NetworkEngine {
       FilterSet set, NetworkEngineOptions options = {}, ResourceStorage resources = {},
       const MonotonicClock& clock = MonotonicClock::steady(),
       RegexDiscardPolicy policy = RegexDiscardPolicy{});
-  // The same from plain standard-format list texts, in order.
-  static Expected<NetworkEngine, FlatBufferError> from_lists(std::vector<std::string> texts,
-                                                             bool debug = false,
-                                                             NetworkEngineOptions options = {});
 
   NetworkEngine(NetworkEngine&&) noexcept = default;
   NetworkEngine& operator=(NetworkEngine&&) noexcept = default;

@@ -107,11 +107,6 @@ class CandidateHints {
     return &hints_[rank_[word] + static_cast<std::size_t>(std::popcount(hinted_[word] & (bit - 1)))];
   }
 
-  std::size_t hinted_rules() const { return hints_.size(); }
-
-  // The hint of one rule; exposed for tests.
-  static CandidateHint hint_of(const fb::NetworkFilter& rule);
-
  private:
   std::vector<CandidateHint> hints_;  // in map order, for the hinted positions only
   // One bit per map position that has a hint, and before each word of

@@ -57,8 +57,9 @@ TEST(MimeType, TextsAndCodes) {
   EXPECT_EQ(mime_type_text(MimeType::kAudioMp3), "audio/mp3");
   EXPECT_EQ(mime_type_text(MimeType::kFnJavascript), "fn/javascript");
   EXPECT_EQ(mime_type_text(MimeType::kApplicationOctetStream), "application/octet-stream");
-  EXPECT_EQ(mime_type_from_code(7), MimeType::kImagePng);
-  EXPECT_EQ(mime_type_from_code(12), std::nullopt);
+  // The codes are stored: 7 is PNG, and 12 lies past the table.
+  EXPECT_EQ(static_cast<std::uint8_t>(MimeType::kImagePng), 7);
+  EXPECT_EQ(mime_type_text(static_cast<MimeType>(12)), "application/octet-stream");
 }
 
 TEST(ResourceStorage, RedirectResources) {
