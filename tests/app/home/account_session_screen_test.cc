@@ -25,15 +25,6 @@
 namespace tirn::testing {
 namespace {
 
-std::string buildDirectoryPath(const std::string& file) {
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  gchar* dir = g_path_get_dirname(exe ? exe : ".");
-  std::string path = std::string(dir) + "/" + file;
-  g_free(dir);
-  g_free(exe);
-  return path;
-}
-
 // Every shown label's text under `root`, in tree order.
 void collectTexts(GtkWidget* root, std::vector<std::string>& out) {
   if (!gtk_widget_get_visible(root)) return;
@@ -153,7 +144,7 @@ class AccountSessionScreenTest : public WebViewTest {
       gtk_widget_queue_draw(widget);
       runUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + 2; }, std::chrono::milliseconds(2000));
     }
-    return snapshotWidget(widget, buildDirectoryPath(name));
+    return snapshotWidget(widget, screenshotPath(name));
   }
   void settle(std::chrono::milliseconds time) {
     bool done = false;

@@ -19,15 +19,6 @@ namespace {
 
 using runtime::TirnPlatform;
 
-std::string buildDirectoryPath(const std::string& file) {
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  gchar* dir = g_path_get_dirname(exe ? exe : ".");
-  std::string path = std::string(dir) + "/" + file;
-  g_free(dir);
-  g_free(exe);
-  return path;
-}
-
 // Lets the window lay out and paint what changed: two frames of its clock.
 void waitForFrames(GtkWidget* widget) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
@@ -189,7 +180,7 @@ TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsA
   for (GtkWidget* label : findAllOfType(capsule, GTK_TYPE_LABEL)) texts.push_back(gtk_label_get_text(GTK_LABEL(label)));
   EXPECT_EQ(texts, std::vector<std::string>{"Opening Reddit..."});
   waitForFrames(GTK_WIDGET(screen().window()));
-  snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_app_mode_loading.png"));
+  snapshotWidget(GTK_WIDGET(screen().window()), screenshotPath("home_app_mode_loading.png"));
 
   server().release();  // answers with a stand-in page
   ASSERT_TRUE(runUntil([&] { return model().webProgressState.progress.get() == 1.0; }));
@@ -213,7 +204,7 @@ TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsA
   EXPECT_TRUE(waitForScript(app->webView(), "window.__painted == 1"));
   pause(300);
   waitForFrames(GTK_WIDGET(screen().window()));
-  snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_app_mode_orb_menu.png"));
+  snapshotWidget(GTK_WIDGET(screen().window()), screenshotPath("home_app_mode_orb_menu.png"));
   press(controls.rowButtons().front());  // "Switch App / Home"
   EXPECT_FALSE(model().selectedPlatform().has_value());
   EXPECT_TRUE(isShown(findByName(screen().frame()->widget(), "tirn-home-hub")));
@@ -284,7 +275,7 @@ TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPla
   EXPECT_EQ(server().requestCount("m.youtube.com/watch"), 1);
   pause(400);
   waitForFrames(frame);
-  Picture picture = snapshotWidget(frame, buildDirectoryPath("home_mini_player_over_hub.png"));
+  Picture picture = snapshotWidget(frame, screenshotPath("home_mini_player_over_hub.png"));
   ASSERT_FALSE(picture.empty());
   // The outline's violet at the player's leading edge, half way down.
   bool outline = false;
@@ -353,7 +344,7 @@ TEST_F(HomeScreenBlockingTest, APopupShowsInTheSignInSheetAndCloseClearsIt) {
   EXPECT_EQ(model().currentURLString(), "http://www.reddit.com/r/cats/");
   pause(300);
   waitForFrames(GTK_WIDGET(screen().window()));
-  snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_popup_sheet.png"));
+  snapshotWidget(GTK_WIDGET(screen().window()), screenshotPath("home_popup_sheet.png"));
 
   // Close clears it, and the popup's window goes away.
   std::weak_ptr<runtime::PopupWebViewItem> closing = popup;
@@ -401,7 +392,7 @@ TEST_F(HomeScreenBlockingTest, ARefusedPopupIsCountedInTheBrowsersCapsule) {
     texts.push_back(gtk_label_get_text(GTK_LABEL(label)));
   EXPECT_EQ(texts, std::vector<std::string>{"1"});
   waitForFrames(GTK_WIDGET(screen().window()));
-  snapshotWidget(GTK_WIDGET(screen().window()), buildDirectoryPath("home_browser_start_page.png"));
+  snapshotWidget(GTK_WIDGET(screen().window()), screenshotPath("home_browser_start_page.png"));
 }
 
 }  // namespace

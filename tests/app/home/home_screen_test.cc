@@ -30,8 +30,6 @@ const bool kTestAccessibility = [] {
   return true;
 }();
 
-std::string buildDirectoryPath(const std::string& file) { return screenshotPath(file); }
-
 class NoImages final : public screens::RemoteImageLoader {
  public:
   void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
@@ -190,7 +188,7 @@ TEST_F(HomeScreenTest, TheHubShowsHeaderPopularRowStripAndBottomBar) {
                                                "Search apps, web, or enter URL..."),
             nullptr);
 
-  Picture picture = snapshotWidget(root(), buildDirectoryPath("home-hub.png"));
+  Picture picture = snapshotWidget(root(), screenshotPath("home-hub.png"));
   ASSERT_FALSE(picture.empty());
   EXPECT_TRUE(near(pixelIn(picture, "tirn-bottom-bar", 0.5, 0.9), 0x0f0a1f)) << "bottom bar";
   EXPECT_TRUE(near(pixelIn(picture, "tirn-popular-youtube", 0.55, 0.9), 0x140f26)) << "row surface";
@@ -205,7 +203,7 @@ TEST_F(HomeScreenTest, TheHubShowsHeaderPopularRowStripAndBottomBar) {
   GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(page));
   gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
   drainMainContext();
-  Picture foot = snapshotWidget(root(), buildDirectoryPath("home-hub-foot.png"));
+  Picture foot = snapshotWidget(root(), screenshotPath("home-hub-foot.png"));
   for (const std::string& id : kBuiltIns) {
     SCOPED_TRACE(id);
     GtkWidget* tile = named("tirn-strip-" + id);
@@ -245,7 +243,7 @@ TEST_F(HomeScreenTest, TheAppsPageShowsTheGrid) {
   ASSERT_EQ(grid.size(), 9u);
   EXPECT_NE(named("tirn-add-any-app"), nullptr);
   EXPECT_TRUE(isShown(named("tirn-add-any-app")));
-  Picture picture = snapshotWidget(root(), buildDirectoryPath("home-apps.png"));
+  Picture picture = snapshotWidget(root(), screenshotPath("home-apps.png"));
   EXPECT_TRUE(near(pixelIn(picture, "tirn-grid-youtube", 0.5, 0.95), 0x140f26)) << "tile surface";
   EXPECT_TRUE(holdsColour(picture, "tirn-tab-apps", 0xc780ff, 6)) << "selected tab";
   EXPECT_FALSE(holdsColour(picture, "tirn-tab-home", 0xc780ff, 30)) << "other tab";
@@ -284,7 +282,7 @@ TEST_F(HomeScreenTest, TheShieldPageShowsTheFourCards) {
   click("tirn-install-page");
   EXPECT_EQ(opener_.opened, std::vector<std::string>{"https://updates.example"});
   EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(window_)), home::kHomeWindowWidth) << "the cards fit the window";
-  Picture picture = snapshotWidget(root(), buildDirectoryPath("home-shield.png"));
+  Picture picture = snapshotWidget(root(), screenshotPath("home-shield.png"));
   EXPECT_TRUE(near(pixelIn(picture, "tirn-privacy-card", 0.5, 0.97), 0x140f26)) << "card surface";
 }
 
@@ -360,7 +358,7 @@ TEST_F(HomeScreenTest, TheCarouselTurnsWithTheClock) {
   EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(carousel->carousel()) - 1.0) < 0.01; }));
   clock_.advance(std::chrono::milliseconds(5000));
   EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(carousel->carousel()) - 2.0) < 0.01; }));
-  snapshotWidget(root(), buildDirectoryPath("home-carousel.png"));
+  snapshotWidget(root(), screenshotPath("home-carousel.png"));
   click("tirn-poster-button");
   EXPECT_EQ(model_->selectedPlatform()->id, "reddit");
 }
@@ -422,7 +420,7 @@ TEST_F(HomeScreenTest, TheLoadIndicatorFollowsTheProgressAndTakesNoInput) {
   EXPECT_FALSE(gtk_widget_get_can_target(overlay->widget()));
   progress.set(0.3);
   drainMainContext();
-  Picture picture = snapshotWidget(overlay->widget(), buildDirectoryPath("load-indicator.png"));
+  Picture picture = snapshotWidget(overlay->widget(), screenshotPath("load-indicator.png"));
   EXPECT_TRUE(near(picture.at(2, 1), 0x8538f5, 24)) << "bar start";
   // The capsule: (0.08, 0.05, 0.16) at 0.92 over the dark window.
   bool capsule = false;
