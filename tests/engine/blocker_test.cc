@@ -81,8 +81,8 @@ struct Expect {
 
 TEST(Blocker, DecisionTable) {
   const NetworkEngine engine = fixture_engine();
-  const std::string mp4 = *engine.resources().get_redirect_resource("noop.mp4");
-  const std::string txt = *engine.resources().get_redirect_resource("noop.txt");
+  const std::string mp4 = *testing::NetworkEngineProbe::resources(engine).get_redirect_resource("noop.mp4");
+  const std::string txt = *testing::NetworkEngineProbe::resources(engine).get_redirect_resource("noop.txt");
   struct Case {
     const char* label;
     const char* url;
@@ -172,7 +172,7 @@ TEST(Blocker, GenericHideException) {
 TEST(Blocker, CallerFlags) {
   const NetworkEngine engine = fixture_engine("@@||ok.example^\n||ads.example^\n");
   const Blocker& blocker = engine.blocker();
-  const ResourceStorage& resources = engine.resources();
+  const ResourceStorage& resources = testing::NetworkEngineProbe::resources(engine);
   const Request excepted = *Request::create("https://ok.example/", "", "script", "");
   const Request nothing = *Request::create("https://none.example/", "", "script", "");
   const Request ads = *Request::create("https://ads.example/", "", "script", "");
@@ -237,7 +237,7 @@ TEST(Blocker, RedirectPriorities) {
     auto engine = NetworkEngine::from_filter_set(std::move(set), {}, std::move(resources));
     ASSERT_TRUE(engine.has_value());
     const auto result = engine->check("https://r.example/x.js", "", "script");
-    EXPECT_EQ(result->redirect, engine->resources().get_redirect_resource(c.chosen));
+    EXPECT_EQ(result->redirect, testing::NetworkEngineProbe::resources(*engine).get_redirect_resource(c.chosen));
     EXPECT_TRUE(result->redirect.has_value());
   }
 }
@@ -363,7 +363,7 @@ TEST(Blocker, RegexCacheCompileAndDiscardCycle) {
   auto built = NetworkEngine::from_filter_set(std::move(set), {}, {}, clock);
   ASSERT_TRUE(built.has_value());
   const NetworkEngine& engine = *built;
-  const RegexManager& manager = engine.blocker().regex_manager();
+  const RegexManager& manager = RegexManagerProbe::of(engine.blocker());
   const auto banner = [&] { return engine.check("https://x.example/banner/a.gif", "", "image")->blocked(); };
   const auto unrelated = [&] { return engine.check("https://plain.example/", "", "image")->blocked(); };
 
@@ -401,15 +401,15 @@ TEST(Blocker, OverlappingCheckIsBusy) {
   int inner_calls = 0;
   clock.on_read = [&] {
     if (inner_calls++ > 0) return;  // only the outer check's read
-    const auto busy = engine.blocker().try_check_parameterised(request, engine.resources(), {});
+    const auto busy = engine.blocker().try_check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {});
     ASSERT_FALSE(busy.has_value());
     EXPECT_EQ(busy.error(), BlockerError::kBusy);
-    EXPECT_EQ(engine.blocker().check_parameterised(request, engine.resources(), {}),
+    EXPECT_EQ(engine.blocker().check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {}),
               BlockerResult{});
     EXPECT_EQ(engine.blocker().try_check_generic_hide(page).error(), BlockerError::kBusy);
     EXPECT_FALSE(engine.blocker().check_generic_hide(page));
   };
-  EXPECT_TRUE(engine.blocker().check_parameterised(request, engine.resources(), {}).blocked());
+  EXPECT_TRUE(engine.blocker().check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {}).blocked());
   EXPECT_GT(inner_calls, 0);
 
   // Released afterwards: the next check runs normally.
@@ -435,7 +435,7 @@ TEST(Blocker, ConcurrentChecksAreBusyOrRight) {
     threads.emplace_back([&] {
       for (int i = 0; i < 300; ++i) {
         const Request& request = i % 3 == 0 ? ads : (i % 3 == 1 ? banner : clean);
-        const auto result = engine.blocker().try_check_parameterised(request, engine.resources(), {});
+        const auto result = engine.blocker().try_check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {});
         if (!result) continue;
         ++answered;
         if (result->blocked() != (i % 3 != 2)) ++wrong;

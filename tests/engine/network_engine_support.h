@@ -1,7 +1,9 @@
-// Test helper: a network engine from a few plain list texts, built the way
-// the engine builds one from a filter set.
+// Test helpers: a network engine from a few plain list texts, built the way
+// the engine builds one from a filter set, and what an engine holds, read
+// from the inside.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,5 +20,14 @@ inline Expected<NetworkEngine, FlatBufferError> network_engine_from_lists(std::v
   for (std::string& text : texts) set.add_filter_list(std::move(text));
   return NetworkEngine::from_filter_set(std::move(set));
 }
+
+struct NetworkEngineProbe {
+  // The engine's serialised rules.
+  static const std::shared_ptr<const FilterDataContext>& filter_data_context(const NetworkEngine& engine) {
+    return engine.context_;
+  }
+  // The resources the engine's checks take redirects from.
+  static const ResourceStorage& resources(const NetworkEngine& engine) { return engine.resources_; }
+};
 
 }  // namespace tirn::testing

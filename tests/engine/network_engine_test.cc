@@ -39,7 +39,7 @@ TEST(NetworkEngine, BuildsFromListTextsAndCountsLines) {
   EXPECT_EQ(engine->counts()[0].rejected, 5u);
   EXPECT_EQ(engine->counts()[1].network, 1u);
 
-  const fb::Engine* root = engine->filter_data_context()->root();
+  const fb::Engine* root = testing::NetworkEngineProbe::filter_data_context(*engine)->root();
   ASSERT_EQ(root->network_rules()->size(), kNetworkListCount);
   ASSERT_EQ(root->source_info()->size(), 2u);
   EXPECT_EQ(root->source_info()->Get(0)->title()->str(), "First");

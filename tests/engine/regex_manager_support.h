@@ -1,14 +1,18 @@
-// Test helper: what a regex manager's cache holds, read from the inside.
+// Test helper: what a regex manager's cache holds, read from the inside,
+// and the manager a blocker uses.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/blocker.h"
 #include "engine/regex_manager.h"
 
 namespace tirn::testing {
 
 struct RegexManagerProbe {
+  // The manager a blocker's checks use. REQUIRES: no check is running.
+  static const RegexManager& of(const Blocker& blocker) { return blocker.cell_->manager; }
   // Entries, one per rule key ever tested.
   static std::size_t entry_count(const RegexManager& manager) { return manager.map_.size(); }
   // Entries that hold a compiled form now.

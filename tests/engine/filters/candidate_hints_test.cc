@@ -14,6 +14,15 @@
 #include "tests/engine/filters/flat_engine_test_support.h"
 
 namespace tirn {
+namespace testing {
+
+// The number of rules that have a hint, read from the inside.
+struct CandidateHintsProbe {
+  static std::size_t hinted_rules(const CandidateHints& hints) { return hints.hints_.size(); }
+};
+
+}  // namespace testing
+
 namespace {
 
 // Token-less rules of every pattern form, all filed under key 0 of one list,
@@ -65,7 +74,7 @@ TEST(CandidateHints, ACrowdedKeyFindsWhatEachRuleFindsAlone) {
   ASSERT_EQ(map.get(0).size(), kRules.size());
   const KeyLookupAids aids = together->lookup_aids(map.index_vector());
   ASSERT_NE(aids.hints, nullptr);
-  EXPECT_NE(aids.hints->for_key_at(0), nullptr);
+  EXPECT_EQ(testing::CandidateHintsProbe::hinted_rules(*aids.hints), kRules.size());
 
   std::vector<std::shared_ptr<const FilterDataContext>> alone;
   for (const std::string_view rule : kRules) {

@@ -42,7 +42,7 @@ std::string wrapped(const std::string& body) { return kWrapOpen + body + kWrapCl
 
 TEST(ResourceStorage, DefaultStoreFindsNothing) {
   for (const ResourceStorage& storage :
-       {ResourceStorage::default_storage(), ResourceStorage(), ResourceStorage(nullptr)}) {
+       {ResourceStorage(), ResourceStorage(nullptr)}) {
     EXPECT_EQ(storage.get_redirect_resource("noop.js"), std::nullopt);
     EXPECT_EQ(storage.get_redirect_resource(""), std::nullopt);
     EXPECT_EQ(storage.get_scriptlet_resources({}), "");
