@@ -372,10 +372,10 @@ gboolean AdBlockWebViewCoordinator::onPermissionRequest(WebKitWebView* view, Web
                                                         gpointer) {
   if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;  // the engine's default: refused
   auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-  bool camera = webkit_user_media_permission_is_for_video_device(media);
-  bool microphone = webkit_user_media_permission_is_for_audio_device(media);
-  if (!camera && !microphone) return FALSE;
-  platform::AlertSpec spec = mediaPermissionSpec(currentUri(view), camera, microphone);
+  MediaDevices devices{.camera = webkit_user_media_permission_is_for_video_device(media) != FALSE,
+                       .microphone = webkit_user_media_permission_is_for_audio_device(media) != FALSE};
+  if (!devices.camera && !devices.microphone) return FALSE;
+  platform::AlertSpec spec = mediaPermissionSpec(currentUri(view), devices);
   if (!gtk_widget_get_root(GTK_WIDGET(view))) {
     webkit_permission_request_deny(request);
     return TRUE;
