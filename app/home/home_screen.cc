@@ -7,34 +7,6 @@
 
 namespace tirn::home {
 
-namespace {
-
-class AccountStatusOf final : public screens::AccountStatus {
- public:
-  explicit AccountStatusOf(AccountService& accounts) : accounts_(accounts) {}
-  bool isGoogleSignedIn() const override { return accounts_.isGoogleSignedIn(); }
-  std::string googleEmail() const override { return accounts_.googleEmail(); }
-  Subscription observe(std::function<void()> changed) override { return accounts_.observe(std::move(changed)); }
-
- private:
-  AccountService& accounts_;
-};
-
-// No profile server yet: a hand-over never starts.
-class NoHandOver final : public screens::ProfileHandOver {
- public:
-  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)> started) override {
-    if (started) started(false);
-  }
-  void openIOSSettings() override {}
-  platform::Published<bool>& showProfileGuide() override { return guide_; }
-
- private:
-  platform::Published<bool> guide_{false};
-};
-
-}  // namespace
-
 class HomeScreen::Adapters {
  public:
   explicit Adapters(const HomeScreenServices& s)
@@ -46,9 +18,7 @@ class HomeScreen::Adapters {
         configuration(s.configuration ? *s.configuration : defaultConfiguration),
         updates(s.updates ? *s.updates : idleUpdates),
         dnsShield(s.dnsShield ? *s.dnsShield : noShield),
-        handOver(s.profileHandOver ? *s.profileHandOver : noHandOver),
-        accounts(s.accounts ? *s.accounts : signedOut),
-        accountStatus(accounts) {}
+        accounts(s.accounts ? *s.accounts : signedOut) {}
 
   WebViewPoolAdapter pool;
   WebViewMediaPool media;
@@ -62,14 +32,11 @@ class HomeScreen::Adapters {
   IdleUpdates idleUpdates;
   UnavailableDnsShield noShield;
   SignedOutAccounts signedOut;
-  NoHandOver noHandOver;
-  // What the model and the sheets use.
+  // What the model uses, and through it the sheets.
   ConfigurationService& configuration;
   UpdateService& updates;
   DnsShieldService& dnsShield;
-  screens::ProfileHandOver& handOver;
   AccountService& accounts;
-  AccountStatusOf accountStatus;
 };
 
 HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)
@@ -140,7 +107,7 @@ void HomeScreen::makeWindow() {
   workspaces_->attachMediaLayer(frame_->overlay());
   sheets_ = std::make_unique<HomeSheets>(
       window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
-                                  a.handOver, a.accountStatus, a.profile,
+                                  a.profile,
                                   [&a](const std::string& address) { a.opener.open(address); }});
   frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
   workspaces_->setPopupSheet(sheets_.get());

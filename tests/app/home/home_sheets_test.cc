@@ -21,34 +21,7 @@ namespace {
 using screens::SheetKind;
 using testing::runUntil;
 
-// --- Fakes of the screens' services ---
-
-class FakeHandOver final : public screens::ProfileHandOver {
- public:
-  std::vector<std::string> installed;
-  std::vector<std::function<void(bool)>> pending;
-  int settingsOpened = 0;
-  platform::Published<bool> guide{false};
-  void installWebClipProfile(const runtime::TirnPlatform& platform, std::function<void(bool)> started) override {
-    installed.push_back(platform.id);
-    pending.push_back(std::move(started));
-  }
-  void openIOSSettings() override { ++settingsOpened; }
-  platform::Published<bool>& showProfileGuide() override { return guide; }
-};
-
-class AccountStatusOf final : public screens::AccountStatus {
- public:
-  explicit AccountStatusOf(testing::FakeAccounts& accounts) : accounts_(accounts) {}
-  bool isGoogleSignedIn() const override { return accounts_.isGoogleSignedIn(); }
-  std::string googleEmail() const override { return accounts_.googleEmail(); }
-  platform::Subscription observe(std::function<void()> changed) override {
-    return accounts_.observe(std::move(changed));
-  }
-
- private:
-  testing::FakeAccounts& accounts_;
-};
+// --- The profile name, kept by the home settings ---
 
 class NamesOf final : public screens::ProfileNameStore {
  public:
@@ -113,7 +86,6 @@ struct HomeRun {
         settings(defaults),
         names(settings),
         profileState(names),
-        accountStatus(accounts),
         model(HomeServices{store, router, configuration, updates, dns, accounts, pool, opener, clipboard, scheduler,
                            settings}) {
     updates.server = "https://updates.example.org";  // where the update popup's downloads point
@@ -125,7 +97,7 @@ struct HomeRun {
     gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
-        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, handOver, accountStatus, profileState,
+        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, profileState,
                                    [this](const std::string& url) { opened.push_back(url); }});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
@@ -156,12 +128,10 @@ struct HomeRun {
   testing::FakeUpdates updates;
   testing::FakeDnsShield dns;
   testing::FakeAccounts accounts;
-  AccountStatusOf accountStatus;
   testing::FakePool pool;
   testing::FakeOpener opener;
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
-  FakeHandOver handOver;
   HomeModel model;
   int cacheClears = 0;
   std::vector<std::string> opened;
@@ -346,14 +316,14 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home.png");
 
   click(sheet->downloadButton());
-  ASSERT_EQ(run.handOver.installed, std::vector<std::string>{youtube.id});
+  ASSERT_EQ(run.dns.installed, std::vector<std::string>{youtube.id});
   EXPECT_FALSE(gtk_widget_is_sensitive(sheet->downloadButton()));
-  run.handOver.pending.back()(false);
+  run.dns.pending.back()(false);
   EXPECT_TRUE(showsText(sheet->widget(), "Could not start local profile installer"));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_failed.png");
 
   click(sheet->downloadButton());
-  run.handOver.pending.back()(true);
+  run.dns.pending.back()(true);
   EXPECT_TRUE(showsText(sheet->widget(), "Downloading Profile... Tap 'Allow' in Safari"));
   EXPECT_FALSE(showsText(sheet->widget(), "Could not start local profile installer"));
   auto started = saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_started.png");
@@ -363,7 +333,7 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   EXPECT_GT(green.g, 150);
   EXPECT_LT(green.r, 60);
   click(sheet->settingsButton());
-  EXPECT_EQ(run.handOver.settingsOpened, 1);
+  EXPECT_EQ(run.dns.settingsOpened, 1);
 
   // Closed and opened again: the violet look again.
   click(run.sheets->host().closeButton());
@@ -378,7 +348,7 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   testing::drainMainContext();
   EXPECT_TRUE(showsText(run.sheets->installSheet()->widget(), "Install " + reddit.name));
   // An answer for the closed sheet is dropped.
-  run.handOver.pending.front()(true);
+  run.dns.pending.front()(true);
   EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
 }
 
@@ -500,7 +470,7 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
 
 TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   HomeRun run(profile_);
-  run.handOver.guide.set(true);
+  run.dns.guide.set(true);
   GtkWidget* dialog = run.sheets->profileGuide().dialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(ADW_IS_MESSAGE_DIALOG(dialog));
@@ -522,8 +492,8 @@ TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   }
   EXPECT_TRUE(violetResponse) << "responses in the accent violet";
   run.sheets->profileGuide().respond("settings");
-  EXPECT_EQ(run.handOver.settingsOpened, 1);
-  EXPECT_FALSE(run.handOver.guide.get());
+  EXPECT_EQ(run.dns.settingsOpened, 1);
+  EXPECT_FALSE(run.dns.guide.get());
   EXPECT_EQ(run.sheets->profileGuide().dialog(), nullptr);
 
   bool closed = false;

@@ -68,27 +68,7 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
   g_object_unref(paintable);
 }
 
-// The sheets' services that are not local, as small fakes.
-class NoHandOver final : public screens::ProfileHandOver {
- public:
-  platform::Published<bool> guide{false};
-  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)>) override {}
-  void openIOSSettings() override {}
-  platform::Published<bool>& showProfileGuide() override { return guide; }
-};
-
-class SignedOut final : public screens::AccountStatus {
- public:
-  bool isGoogleSignedIn() const override { return false; }
-  std::string googleEmail() const override { return ""; }
-  platform::Subscription observe(std::function<void()> changed) override {
-    return revision_.observe([changed = std::move(changed)](int) { changed(); });
-  }
-
- private:
-  platform::Published<int> revision_{0};
-};
-
+// The sheets' profile name, kept nowhere.
 class NoNames final : public screens::ProfileNameStore {
  public:
   std::string profileName() const override { return name; }
@@ -487,13 +467,11 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
 }
 
 TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
-  NoHandOver handOver;
-  SignedOut signedOut;
   NoNames names;
   screens::ProfileState profileState(names);
   home::HomeSheets sheets(window().window(),
-                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, handOver,
-                                                   signedOut, profileState, [](const std::string&) {}});
+                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, profileState,
+                                                   [](const std::string&) {}});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
   workspaces_->setPopupSheet(&sheets);
 
