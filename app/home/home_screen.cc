@@ -13,8 +13,7 @@ class HomeScreen::Adapters {
       : pool(s.pool),
         media(s.pool),
         settings(s.userDefaults),
-        names(s.userDefaults),
-        profile(names),
+        profile(settings),
         configuration(s.configuration ? *s.configuration : defaultConfiguration),
         updates(s.updates ? *s.updates : idleUpdates),
         dnsShield(s.dnsShield ? *s.dnsShield : noShield),
@@ -23,7 +22,6 @@ class HomeScreen::Adapters {
   WebViewPoolAdapter pool;
   WebViewMediaPool media;
   UserDefaultsHomeSettings settings;
-  screens::UserDefaultsProfileNames names;
   screens::ProfileState profile;
   DesktopUrlOpener opener;
   DisplayClipboard clipboard;

@@ -58,14 +58,12 @@ class Clipboard {
 
 using screens::Scheduler;
 
-// The user-defaults values the home screen owns.
-class HomeSettings {
+// The user-defaults values the home screen owns: whether the privacy
+// notice was seen, and the display name its profile sheet edits.
+class HomeSettings : public screens::ProfileNameStore {
  public:
-  virtual ~HomeSettings() = default;
   virtual bool privacyNoticeSeen() const = 0;
   virtual void setPrivacyNoticeSeen(bool seen) = 0;
-  virtual std::string profileName() const = 0;
-  virtual void setProfileName(const std::string& name) = 0;
 };
 
 inline constexpr const char kPrivacyNoticeSeenKey[] = "tavix.privacyNoticeSeen.v1";

@@ -94,17 +94,4 @@ class HomeSheets {
   platform::Subscription presentedChanged_;
 };
 
-// The display name as the home model keeps it, for the profile state: every
-// edit goes through the model, so the header follows it.
-class HomeProfileNames final : public screens::ProfileNameStore {
- public:
-  // `model` must outlive this.
-  explicit HomeProfileNames(HomeModel& model) : model_(model) {}
-  std::string profileName() const override { return model_.profileName(); }
-  void setProfileName(const std::string& name) override { model_.setProfileName(name); }
-
- private:
-  HomeModel& model_;
-};
-
 }  // namespace tirn::home

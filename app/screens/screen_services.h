@@ -81,6 +81,14 @@ class AccountService {
   [[nodiscard]] virtual platform::Subscription observe(std::function<void()> changed) = 0;
 };
 
+// Where the display name is kept (the home screen's settings).
+class ProfileNameStore {
+ public:
+  virtual ~ProfileNameStore() = default;
+  virtual std::string profileName() const = 0;
+  virtual void setProfileName(const std::string& name) = 0;
+};
+
 // Opens an address outside the application (the system browser).
 using OpenURL = std::function<void(const std::string& address)>;
 

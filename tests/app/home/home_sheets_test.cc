@@ -21,18 +21,6 @@ namespace {
 using screens::SheetKind;
 using testing::runUntil;
 
-// --- The profile name, kept by the home settings ---
-
-class NamesOf final : public screens::ProfileNameStore {
- public:
-  explicit NamesOf(HomeSettings& settings) : settings_(settings) {}
-  std::string profileName() const override { return settings_.profileName(); }
-  void setProfileName(const std::string& name) override { settings_.setProfileName(name); }
-
- private:
-  HomeSettings& settings_;
-};
-
 // --- Window helpers ---
 
 // Saves what `widget` shows as a PNG and returns the picture.
@@ -84,8 +72,7 @@ struct HomeRun {
       : defaults(profile.defaultsPath()),
         store(defaults),
         settings(defaults),
-        names(settings),
-        profileState(names),
+        profileState(settings),
         model(HomeServices{store, router, configuration, updates, dns, accounts, pool, opener, clipboard, scheduler,
                            settings}) {
     updates.server = "https://updates.example.org";  // where the update popup's downloads point
@@ -121,7 +108,6 @@ struct HomeRun {
   platform::UserDefaults defaults;
   runtime::PlatformStore store;
   UserDefaultsHomeSettings settings;
-  NamesOf names;
   screens::ProfileState profileState;
   runtime::AppDeepLinkRouter router;
   testing::FakeConfiguration configuration;

@@ -68,14 +68,6 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
   g_object_unref(paintable);
 }
 
-// The sheets' profile name, kept nowhere.
-class NoNames final : public screens::ProfileNameStore {
- public:
-  std::string profileName() const override { return name; }
-  void setProfileName(const std::string& value) override { name = value; }
-  std::string name;
-};
-
 // The widget's allocation (border box) in its parent, which is `reference`.
 graphene_rect_t boundsIn(GtkWidget* widget, GtkWidget* reference) {
   EXPECT_EQ(gtk_widget_get_parent(widget), reference);
@@ -467,7 +459,7 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
 }
 
 TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
-  NoNames names;
+  FakeSettings names;
   screens::ProfileState profileState(names);
   home::HomeSheets sheets(window().window(),
                           home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, profileState,
