@@ -461,9 +461,10 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
 TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
   FakeSettings names;
   screens::ProfileState profileState(names);
+  testing::RemotePictures pictures;
   home::HomeSheets sheets(window().window(),
                           home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, profileState,
-                                                   [](const std::string&) {}});
+                                                   [](const std::string&) {}, pictures.icons});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
   workspaces_->setPopupSheet(&sheets);
 
