@@ -28,7 +28,7 @@ AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> di
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row), entry.subtitle.c_str());
     runtime::BrandAppIconView icon{platform::lowercased(entry.name), entry.name, entry.icon,
                                    {purple.red, purple.green, purple.blue}, 34, ""};
-    GtkWidget* iconWidget = icon.makeWidget();
+    GtkWidget* iconWidget = icon.makeTileWidget();
     gtk_widget_set_valign(iconWidget, GTK_ALIGN_CENTER);
     adw_action_row_add_prefix(ADW_ACTION_ROW(row), iconWidget);
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), makeSymbol("plus.circle.fill", 20, {"add-platform-plus"}));

@@ -6,7 +6,8 @@
 
 namespace tirn::screens {
 
-InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver)
+InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver,
+                                       runtime::RemoteIconCache& icons)
     : platform_(std::move(platform)), shield_(handOver) {
   InstallSheetTexts texts = installSheetTexts(platform_.name);
   GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
@@ -19,7 +20,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   runtime::Rgb accent = runtime::rgbOf(platform_.accentColor());
   runtime::BrandAppIconView icon{platform_.id, platform_.name, platform_.systemIcon,
                                  {accent.red, accent.green, accent.blue}, 64, platform_.iconUrl.value_or("")};
-  GtkWidget* iconWidget = icon.makeWidget();
+  GtkWidget* iconWidget = icon.makeWidget(icons);
   gtk_widget_set_valign(iconWidget, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(header), iconWidget);
   GtkWidget* headerTexts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);

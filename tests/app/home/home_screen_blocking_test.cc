@@ -11,6 +11,7 @@
 #include "app/home/user_defaults_home_settings.h"
 #include "app/runtime/web_view_coordinator.h"
 #include "tests/app/home/blocking_services_support.h"
+#include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/platform/web_view_support.h"
 
@@ -86,6 +87,9 @@ class HomeScreenBlockingTest : public WebViewTest {
                                                                             .pool = services_->pool(),
                                                                             .blockingViews = services_->context(),
                                                                             .userDefaults = *defaults_,
+                                                                            .scheduler = scheduler_,
+                                                                            .images = pictures_.images,
+                                                                            .icons = pictures_.icons,
                                                                             .notifications = &services_->notifications()});
       screen_->present();
       EXPECT_TRUE(runUntil([&] {
@@ -121,6 +125,8 @@ class HomeScreenBlockingTest : public WebViewTest {
   std::unique_ptr<runtime::PlatformStore> store_;
   runtime::AppDeepLinkRouter router_;
   std::unique_ptr<BlockingServices> services_;
+  screens::MainLoopScheduler scheduler_;
+  RemotePictures pictures_;
   std::unique_ptr<home::HomeScreen> screen_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/main_queue.h"
 #include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
+#include "tests/app/home/home_fakes_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -55,11 +56,12 @@ TEST_F(ShieldSheetsTest, TheInstallSheetShowsWhetherTheBrowserWasStarted) {
   auto shield = makeShield();
   DnsShieldAdapters handOver(*shield);
   runtime::TirnPlatform platform = runtime::TirnPlatform::builtIns().front();
+  testing::RemotePictures pictures;
 
   for (bool browser : {false, true}) {
     SCOPED_TRACE(browser ? "with a browser" : "without a browser");
     launches_ = browser;
-    auto sheet = std::make_shared<screens::InstallToHomeSheet>(platform, handOver);
+    auto sheet = std::make_shared<screens::InstallToHomeSheet>(platform, handOver, pictures.icons);
     g_object_ref_sink(sheet->widget());
     g_signal_emit_by_name(sheet->downloadButton(), "clicked");
     EXPECT_EQ(sheet->state(), screens::HandOverState::kStarting);

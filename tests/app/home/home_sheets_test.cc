@@ -126,7 +126,8 @@ struct HomeRun {
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
         window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, handOver, accountStatus, profileState,
-                                   [this](const std::string& url) { opened.push_back(url); }});
+                                   [this](const std::string& url) { opened.push_back(url); },
+                                   pictures.icons});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
@@ -162,6 +163,7 @@ struct HomeRun {
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
   FakeHandOver handOver;
+  testing::RemotePictures pictures;
   HomeModel model;
   int cacheClears = 0;
   std::vector<std::string> opened;

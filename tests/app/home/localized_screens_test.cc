@@ -117,7 +117,8 @@ TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
                                .urlString = "https://m.twitch.tv/", .systemIcon = "play.tv.fill",
                                .accentHex = "purple"};
   auto add = std::make_shared<AddPlatformSheet>(nullptr, nullptr);
-  auto install = std::make_shared<InstallToHomeSheet>(twitch, handOver);
+  testing::RemotePictures pictures;
+  auto install = std::make_shared<InstallToHomeSheet>(twitch, handOver, pictures.icons);
 
   struct Case {
     const char* screenshot;
@@ -172,10 +173,11 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
   NoImages images;
+  testing::RemotePictures pictures;
   home::HomeModel model(home::HomeServices{store, router, configuration, updates, dns, accounts, pool, opener,
                                            clipboard, scheduler, settings});
   home::installHomeTheme();
-  home::HomeHubView* hub = home::HomeHubView::create(model, scheduler, images, nullptr);
+  home::HomeHubView* hub = home::HomeHubView::create(model, scheduler, images, pictures.icons, nullptr);
   GtkWidget* overlay = gtk_window_get_child(window_);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), hub->widget());
   testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath("localized-hub.png"));
