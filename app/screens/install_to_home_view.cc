@@ -44,6 +44,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   gtk_box_append(GTK_BOX(inner), downloadLabel_);
   gtk_box_append(GTK_BOX(look), inner);
   download_ = makePlainButton(look, "", [this] { pressDownload(); });
+  gtk_widget_set_name(download_, "install-download");
   gtk_box_append(GTK_BOX(stack), download_);
   errorLine_ = makeLabel("", {"sheet-caption", "install-error"}, {.xalign = 0.5f, .centreLines = true});
   gtk_accessible_update_property(GTK_ACCESSIBLE(errorLine_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, tr("Error"), -1);
@@ -71,9 +72,10 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
       makeSymbolTextRow("gearshape.fill", 16, tr("Open iPhone Settings (Profile Downloaded)"),
                         {"sheet-subheadline", "sheet-bold"}, 8),
       {"install-settings"});
-  settings_ = makePlainButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"),
-                              [this] { shield_.openIOSSettings(); });
-  gtk_box_append(GTK_BOX(stack), settings_);
+  GtkWidget* settings = makePlainButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"),
+                                        [this] { shield_.openIOSSettings(); });
+  gtk_widget_set_name(settings, "install-open-settings");
+  gtk_box_append(GTK_BOX(stack), settings);
 
   root_ = makeSheetScroll(stack);
   render();

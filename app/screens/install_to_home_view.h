@@ -24,8 +24,6 @@ class InstallToHomeSheet : public std::enable_shared_from_this<InstallToHomeShee
 
   GtkWidget* widget() const { return root_; }
   SheetOptions options() const { return {.title = tr("Install App Icon")}; }
-  GtkWidget* downloadButton() const { return download_; }
-  GtkWidget* settingsButton() const { return settings_; }
   HandOverState state() const { return handOver_.state(); }
 
  private:
@@ -40,7 +38,6 @@ class InstallToHomeSheet : public std::enable_shared_from_this<InstallToHomeShee
   GtkWidget* downloadSymbol_;
   GtkWidget* downloadLabel_;
   GtkWidget* errorLine_;
-  GtkWidget* settings_;
 };
 
 }  // namespace tirn::screens

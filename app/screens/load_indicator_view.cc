@@ -23,6 +23,7 @@ LoadIndicatorOverlay::LoadIndicatorOverlay(const std::string& platformName, plat
 
   // The bar: 3 high on the top edge, a violet gradient over the loaded part.
   bar_ = gtk_drawing_area_new();
+  gtk_widget_set_name(bar_, "tirn-load-bar");
   gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(bar_), 3);
   gtk_widget_set_valign(bar_, GTK_ALIGN_START);
   gtk_widget_set_hexpand(bar_, TRUE);
@@ -46,14 +47,16 @@ LoadIndicatorOverlay::LoadIndicatorOverlay(const std::string& platformName, plat
   gtk_overlay_add_overlay(GTK_OVERLAY(root_), bar_);
 
   capsule_ = makeBox(GTK_ORIENTATION_HORIZONTAL, 8, {"tirn-load-capsule"});
+  gtk_widget_set_name(capsule_, "tirn-load-capsule");
   gtk_widget_set_halign(capsule_, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(capsule_, GTK_ALIGN_CENTER);
   GtkWidget* spinner = gtk_spinner_new();
   gtk_spinner_start(GTK_SPINNER(spinner));
   gtk_widget_set_size_request(spinner, 14, 14);
   gtk_box_append(GTK_BOX(capsule_), spinner);
-  label_ = makeLabel(openingText(platformName), {"tirn-caption", "tirn-semibold", "tirn-white"});
-  gtk_box_append(GTK_BOX(capsule_), label_);
+  GtkWidget* label = makeLabel(openingText(platformName), {"tirn-caption", "tirn-semibold", "tirn-white"});
+  gtk_widget_set_name(label, "tirn-load-text");
+  gtk_box_append(GTK_BOX(capsule_), label);
   gtk_overlay_add_overlay(GTK_OVERLAY(root_), capsule_);
 
   subscription_ = progress.observe([this](double value) { update(value); });

@@ -17,9 +17,6 @@ class LoadIndicatorOverlay {
   static LoadIndicatorOverlay* create(const std::string& platformName, platform::Published<double>& progress);
 
   GtkWidget* widget() const { return root_; }
-  bool barShown() const { return gtk_widget_get_visible(bar_); }
-  bool capsuleShown() const { return gtk_widget_get_visible(capsule_); }
-  std::string capsuleText() const { return gtk_label_get_text(GTK_LABEL(label_)); }
 
  private:
   LoadIndicatorOverlay(const std::string& platformName, platform::Published<double>& progress);
@@ -28,7 +25,6 @@ class LoadIndicatorOverlay {
   GtkWidget* root_;
   GtkWidget* bar_;
   GtkWidget* capsule_;
-  GtkWidget* label_;
   double fraction_ = 0;
   platform::Subscription subscription_;
 };

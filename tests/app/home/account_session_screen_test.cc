@@ -66,7 +66,7 @@ class AccountSessionScreenTest : public WebViewTest {
   void SetUp() override {
     WebViewTest::SetUp();
     if (HasFatalFailure()) return;
-    session().useProxy(server().origin());
+    testing::routeThroughProxy(session(), server().origin());
     defaults_ = std::make_unique<platform::UserDefaults>(profile().defaultsPath());
     home::UserDefaultsHomeSettings(*defaults_).setPrivacyNoticeSeen(true);
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);

@@ -55,7 +55,7 @@ class HomeScreenBlockingTest : public WebViewTest {
  protected:
   void SetUp() override {
     WebViewTest::SetUp();
-    session().useProxy(server().origin());
+    testing::routeThroughProxy(session(), server().origin());
     server().addPage("/r/cats/", kForumPage, "text/html; charset=utf-8", "www.reddit.com");
     server().addPage("/pixel.gif", "GIF89a", "image/gif", "doubleclick.net");
     server().addPage("/photo.gif", "GIF89a", "image/gif", "pictures.example");

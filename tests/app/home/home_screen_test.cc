@@ -443,10 +443,10 @@ TEST_F(HomeScreenTest, TheLoadIndicatorFollowsTheProgressAndTakesNoInput) {
   for (const Case& c : std::vector<Case>{{0.01, false, false}, {0.011, true, true}, {0.55, true, false}, {0.99, false, false}}) {
     SCOPED_TRACE(c.progress);
     progress.set(c.progress);
-    EXPECT_EQ(overlay->barShown(), c.bar);
-    EXPECT_EQ(overlay->capsuleShown(), c.capsule);
+    EXPECT_EQ(gtk_widget_get_visible(testing::findByName(overlay->widget(), "tirn-load-bar")), c.bar);
+    EXPECT_EQ(gtk_widget_get_visible(testing::findByName(overlay->widget(), "tirn-load-capsule")), c.capsule);
   }
-  EXPECT_EQ(overlay->capsuleText(), "Opening Reddit...");
+  EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(testing::findByName(overlay->widget(), "tirn-load-text")))), "Opening Reddit...");
   EXPECT_FALSE(gtk_widget_get_can_target(overlay->widget()));
   progress.set(0.3);
   drainMainContext();

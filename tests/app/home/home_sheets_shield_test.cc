@@ -12,6 +12,7 @@
 #include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -63,13 +64,13 @@ TEST_F(ShieldSheetsTest, TheInstallSheetShowsWhetherTheBrowserWasStarted) {
     launches_ = browser;
     auto sheet = std::make_shared<screens::InstallToHomeSheet>(platform, handOver, pictures.icons);
     g_object_ref_sink(sheet->widget());
-    g_signal_emit_by_name(sheet->downloadButton(), "clicked");
+    g_signal_emit_by_name(testing::findByName(sheet->widget(), "install-download"), "clicked");
     EXPECT_EQ(sheet->state(), screens::HandOverState::kStarting);
     ASSERT_TRUE(testing::runUntil([&] { return sheet->state() != screens::HandOverState::kStarting; }, 20s));
     EXPECT_EQ(sheet->state(), browser ? screens::HandOverState::kStarted : screens::HandOverState::kFailed);
     ASSERT_FALSE(opened_.empty());
     EXPECT_TRUE(opened_.back().starts_with("http://127.0.0.1:")) << opened_.back();
-    g_signal_emit_by_name(sheet->settingsButton(), "clicked");
+    g_signal_emit_by_name(testing::findByName(sheet->widget(), "install-open-settings"), "clicked");
     g_object_unref(sheet->widget());
   }
   EXPECT_EQ(settingsOpened_, 2);

@@ -135,13 +135,13 @@ TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
         "Twitch", "App Mode • Live streams", "Wikipedia"},
        {"Add App", "Cancel", "Quick Add Popular Apps", "Custom App / Website", "Zwitsch",
         "FALSCH: Untertitel übersetzt"},
-       {{add->addButton(), "Dazu"}, {host_->closeButton(), "Lass"}}},
+       {{add->options().confirmButton, "Dazu"}, {testing::findByName(host_->widget(), "sheet-close"), "Lass"}}},
       {"localized-install-to-home.png", install->widget(), install->options(),
        {"Symbol einbauen", "Zu", "Twitch einbauen", "Echtes Twitch-Logo", "Twitch-Symbol laden",
         // The numbered steps are shown as they are, name and all.
         "Tap 'Download Twitch App Icon' above and tap 'Allow' in Safari.", "1", "2", "3"},
        {"Install App Icon", "Close", "Install Twitch", "Download Twitch App Icon", "Zwitsch"},
-       {{install->downloadButton(), "Twitch-Symbol laden"}, {host_->closeButton(), "Zu"}}},
+       {{testing::findByName(install->widget(), "install-download"), "Twitch-Symbol laden"}, {testing::findByName(host_->widget(), "sheet-close"), "Zu"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screenshot);

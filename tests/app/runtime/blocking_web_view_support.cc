@@ -8,7 +8,7 @@ namespace tirn::testing {
 void BlockingWebViewTest::SetUp() {
   WebViewTest::SetUp();
   if (HasFatalFailure()) return;
-  session().useProxy(server().origin());
+  testing::routeThroughProxy(session(), server().origin());
   runtime::WebViewPool::Options options;
   options.warmupHtml = "<!doctype html><title>warm-up</title>";
   options.warmupBaseUri = server().url("/");
