@@ -150,6 +150,9 @@ GtkWidget* makeAddAnyAppTile(HomeModel& model) {
       makeButton(withDashedOutline(tile, 18, 6, 0.45), tr("Add Any App"), {}, [&model] { model.requestAddSheet(); });
   gtk_widget_set_name(button, "tirn-add-any-app");
   gtk_widget_set_hexpand(button, TRUE);
+  // Its label's spacers expand inside the tile only: left to spread, they
+  // would make the grid take the page's spare height for this last row.
+  gtk_widget_set_vexpand(button, FALSE);
   return button;
 }
 

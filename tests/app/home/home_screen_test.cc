@@ -255,6 +255,26 @@ TEST_F(HomeScreenTest, TheAppsPageShowsTheGrid) {
   EXPECT_TRUE(model_->showAddSheet());
 }
 
+TEST_F(HomeScreenTest, TheAddAnyAppTileKeepsItsHeightInAShortGrid) {
+  show();
+  click("tirn-tab-apps");
+  click("tirn-chip-Tools");  // the browser alone, and the tile beside it
+  ASSERT_EQ(shownIds("tirn-grid-"), std::vector<std::string>{"browser"});
+  snapshotWidget(root(), screenshotPath("home-apps-short-grid.png"));
+  // The row is as tall as its taller tile asks, however much page is left.
+  auto natural = [](GtkWidget* widget) {
+    int height = 0;
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(widget), nullptr, &height, nullptr,
+                       nullptr);
+    return height;
+  };
+  GtkWidget* add = named("tirn-add-any-app");
+  GtkWidget* browser = named("tirn-grid-browser");
+  const int row = std::max(natural(add), natural(browser));
+  EXPECT_EQ(gtk_widget_get_height(add), row);
+  EXPECT_EQ(gtk_widget_get_height(browser), row);
+}
+
 TEST_F(HomeScreenTest, AShortcutsRemoteIconShowsInItsRowAndTile) {
   server().addPage("/notes-icon.png", pngOf(64, 64, 1, 0.5, 0), "image/png");
   configuration_.value.adminShortcuts = {{.id = "notes",

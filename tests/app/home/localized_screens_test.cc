@@ -51,16 +51,6 @@ class NoImages final : public RemoteImageLoader {
   void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
 };
 
-class NoHandOver final : public ProfileHandOver {
- public:
-  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)>) override {}
-  void openIOSSettings() override {}
-  platform::Published<bool>& showProfileGuide() override { return guide_; }
-
- private:
-  platform::Published<bool> guide_{false};
-};
-
 // Every label on screen under `root`.
 void collectTexts(GtkWidget* root, std::vector<std::string>& out) {
   if (!gtk_widget_get_visible(root)) return;
@@ -112,7 +102,7 @@ class LocalizedScreensTest : public ::testing::Test {
 
 TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
   testing::TranslatedTexts xx;
-  NoHandOver handOver;
+  testing::FakeDnsShield handOver;
   runtime::TirnPlatform twitch{.id = "twitch", .name = "Twitch", .subtitle = "App Mode • Live streams",
                                .urlString = "https://m.twitch.tv/", .systemIcon = "play.tv.fill",
                                .accentHex = "purple"};

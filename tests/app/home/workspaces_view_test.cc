@@ -68,34 +68,6 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
   g_object_unref(paintable);
 }
 
-// The sheets' services that are not local, as small fakes.
-class NoHandOver final : public screens::ProfileHandOver {
- public:
-  platform::Published<bool> guide{false};
-  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)>) override {}
-  void openIOSSettings() override {}
-  platform::Published<bool>& showProfileGuide() override { return guide; }
-};
-
-class SignedOut final : public screens::AccountStatus {
- public:
-  bool isGoogleSignedIn() const override { return false; }
-  std::string googleEmail() const override { return ""; }
-  platform::Subscription observe(std::function<void()> changed) override {
-    return revision_.observe([changed = std::move(changed)](int) { changed(); });
-  }
-
- private:
-  platform::Published<int> revision_{0};
-};
-
-class NoNames final : public screens::ProfileNameStore {
- public:
-  std::string profileName() const override { return name; }
-  void setProfileName(const std::string& value) override { name = value; }
-  std::string name;
-};
-
 // The widget's allocation (border box) in its parent, which is `reference`.
 graphene_rect_t boundsIn(GtkWidget* widget, GtkWidget* reference) {
   EXPECT_EQ(gtk_widget_get_parent(widget), reference);
@@ -487,15 +459,12 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
 }
 
 TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
-  NoHandOver handOver;
-  SignedOut signedOut;
-  NoNames names;
+  FakeSettings names;
   screens::ProfileState profileState(names);
   testing::RemotePictures pictures;
   home::HomeSheets sheets(window().window(),
-                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, handOver,
-                                                   signedOut, profileState, [](const std::string&) {},
-                                                   pictures.icons});
+                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, profileState,
+                                                   [](const std::string&) {}, pictures.icons});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
   workspaces_->setPopupSheet(&sheets);
 
