@@ -57,7 +57,7 @@ void BlockingWebViewTest::TearDown() {
   // A popup a failed test left shown goes with the views, not after them.
   activePopup.set(nullptr);
   // Worker queries use the bridge: let them end first.
-  runUntil([] { return platform::workersInFlight() == 0; });
+  { platform::WorkerDrain drain; }
   accounts_.reset();
   pool_.reset();
   ruleCache_.reset();
