@@ -2,26 +2,10 @@
 
 #include <libsoup/soup.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "platform/gobject_ptr.h"
 #include "platform/main_queue.h"
 
 namespace tirn::platform {
-
-std::string HttpResponse::header(const std::string& name) const {
-  auto same = [&](const std::string& other) {
-    return other.size() == name.size() &&
-           std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-  };
-  for (const auto& [key, value] : headers) {
-    if (same(key)) return value;
-  }
-  return {};
-}
 
 namespace {
 
@@ -208,8 +192,6 @@ void HttpRequest::cancel() {
   state->deadline.remove();
   g_cancellable_cancel(state->cancellable);
 }
-
-bool HttpRequest::active() const { return state_ && !state_->finished; }
 
 struct HttpSession::Impl {
   GObjectPtr<SoupSession> session;

@@ -36,9 +36,6 @@ struct HttpResponse {
   std::string body;                                          // decoded bytes, at most maxBodyBytes
   std::string url;                                           // the address that answered (after redirects)
 
-  // The first header of that name (compared without regard to ASCII case);
-  // "" when there is none.
-  std::string header(const std::string& name) const;
   bool succeeded() const { return status >= 200 && status < 300; }
 };
 
@@ -85,11 +82,9 @@ class HttpRequest {
 
   void cancel();
   void forget() { state_.reset(); }
-  // True from get() until the callback has been called or the request was
-  // cancelled.
-  bool active() const;
 
  private:
+  friend struct HttpRequestProbe;
   std::shared_ptr<State> state_;
 };
 

@@ -42,9 +42,6 @@ class HomeFrame {
   // The stack the layers over the main content are added to, in order: the
   // media layer first, then attachTopLayers.
   GtkOverlay* overlay() const { return GTK_OVERLAY(root_); }
-  HomeHubView* hub() const { return hub_; }
-  // The slot of `layer`.
-  GtkWidget* layer(FrameLayer layer) const { return slots_[static_cast<int>(layer)]; }
   // Puts `content` (or nothing, for null) into `layer`'s slot.
   void setLayerContent(FrameLayer layer, GtkWidget* content);
   // Hands the stack to `attach`, which adds the server screens and then the
@@ -52,6 +49,7 @@ class HomeFrame {
   void attachTopLayers(const std::function<void(GtkOverlay*)>& attach);
 
  private:
+  friend struct HomeFrameProbe;
   HomeFrame(HomeModel& model, Options options);
   void update();
 

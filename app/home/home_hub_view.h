@@ -25,10 +25,9 @@ class HomeHubView {
                              runtime::RemoteIconCache& icons, screens::ProfileState* profile);
 
   GtkWidget* widget() const { return root_; }
-  // The carousel on the Home page, or null while another page shows.
-  PosterCarouselView* carousel() const { return carousel_; }
 
  private:
+  friend struct HomeHubViewProbe;
   HomeHubView(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images,
               runtime::RemoteIconCache& icons, screens::ProfileState* profile);
   GtkWidget* homePage();

@@ -64,13 +64,9 @@ class HomeScreen {
   // Shows the window, making a new one when the last one was closed.
   void present();
   GtkWindow* window() const { return window_; }
-  HomeModel& model() { return *model_; }
-  HomeFrame* frame() const { return frame_; }
-  // The window's workspaces and sheets; null once the window is gone.
-  HomeWorkspaces* workspaces() const { return workspaces_.get(); }
-  HomeSheets* sheets() const { return sheets_.get(); }
 
  private:
+  friend struct HomeScreenProbe;
   class Adapters;
   void makeWindow();
   void dropWindowParts();

@@ -59,17 +59,9 @@ class HomeSheets {
   void showPopup(GtkWidget* popupView, std::function<void()> closed);
   void closePopup();
 
-  screens::SheetHost& host() { return host_; }
-  screens::SheetArbiter& arbiter() { return arbiter_; }
-  screens::ServerScreenLayer& serverScreens() { return server_; }
-  screens::ProfileGuideAlert& profileGuide() { return guide_; }
-  // The view of the sheet on screen, null when another (or none) is up.
-  screens::AddPlatformSheet* addSheet() const { return add_.lock().get(); }
-  screens::TavixGoogleAccountSheet* accountSheet() const { return account_.lock().get(); }
-  screens::TavixPrivacyNoticeSheet* privacySheet() const { return privacy_.lock().get(); }
-  screens::InstallToHomeSheet* installSheet() const { return install_.lock().get(); }
 
  private:
+  friend struct HomeSheetsProbe;
   void followModel();
   void present(std::optional<screens::SheetKind> kind);
   void closedByUser(screens::SheetKind kind);

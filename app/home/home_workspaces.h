@@ -54,12 +54,10 @@ class HomeWorkspaces {
   void setPopupSheet(HomeSheets* sheets);
   platform::Published<runtime::PopupWebViewItemPtr>& activePopup() { return host_.activePopup; }
 
-  MediaLayerModel& mediaLayer() { return layer_; }
-  MediaLayerView& mediaLayerView() { return mediaView_; }
-  AppWorkspaceView* appWorkspace() const { return app_.get(); }
   BrowserWorkspaceView* browserWorkspace() const { return browser_.get(); }
 
  private:
+  friend struct HomeWorkspacesProbe;
   void sync();
   void followPopup(const runtime::PopupWebViewItemPtr& popup);
 

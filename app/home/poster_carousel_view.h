@@ -26,10 +26,9 @@ class PosterCarouselView {
 
   GtkWidget* widget() const { return root_; }
   void setPosters(const std::vector<AdminPoster>& posters);
-  PosterCarouselModel& model() { return model_; }
-  AdwCarousel* carousel() const { return carousel_; }
 
  private:
+  friend struct PosterCarouselViewProbe;
   PosterCarouselView(ButtonTap onTap, screens::Scheduler& scheduler, screens::RemoteImageLoader& images);
   void rebuild();
   void showIndex(bool animate);

@@ -35,9 +35,9 @@ class RemoteIconCache {
   // from the cache when it is there, else after a load.
   void load(const std::string& url, platform::RemoteImageCallback done);
 
-  std::size_t size() const { return entries_.size(); }
 
  private:
+  friend struct RemoteIconCacheProbe;
   void keep(const std::string& url, platform::ImageSurface image);
 
   platform::HttpSession& session_;

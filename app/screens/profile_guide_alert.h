@@ -20,12 +20,11 @@ class ProfileGuideAlert {
   ProfileGuideAlert(const ProfileGuideAlert&) = delete;
   ProfileGuideAlert& operator=(const ProfileGuideAlert&) = delete;
 
-  // The dialog while it is up, else null.
-  GtkWidget* dialog() const { return dialog_; }
   // Answers the dialog as its buttons do ("settings" or "ok").
   void respond(const char* response);
 
  private:
+  friend struct ProfileGuideAlertProbe;
   void follow();
   void close();
 

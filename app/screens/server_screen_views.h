@@ -51,12 +51,12 @@ class ServerScreenLayer {
 
   // Put this into the home frame's overlay, under the sheets.
   GtkWidget* widget() const { return root_.get(); }
-  ServerScreen screen() const { return screen_; }
   // Chooses the screen again (the composition root calls it on changes of
   // the running build or server address; publications are followed here).
   void refresh();
 
  private:
+  friend struct ServerScreenLayerProbe;
   ConfigurationService& configuration_;
   UpdateService& updates_;
   UrlOpener& opener_;

@@ -143,10 +143,6 @@ void SheetHost::dismissQuietly() {
   if (!gtk_revealer_get_child_revealed(GTK_REVEALER(revealer_))) takeDown();
 }
 
-bool SheetHost::isRevealed() const {
-  return presented_ && gtk_revealer_get_child_revealed(GTK_REVEALER(revealer_));
-}
-
 void SheetHost::takeDown() {
   while (GtkWidget* child = gtk_widget_get_first_child(headerEnd_)) gtk_box_remove(GTK_BOX(headerEnd_), child);
   if (content_) gtk_box_remove(GTK_BOX(body_), content_);

@@ -57,13 +57,9 @@ class SheetHost {
   // knows: the home screen closed it from one of its callbacks).
   void dismissQuietly();
 
-  bool isPresented() const { return presented_; }
-  // The content of the sheet on screen, null when none.
-  GtkWidget* content() const { return content_; }
-  // The pane has finished sliding in.
-  bool isRevealed() const;
 
  private:
+  friend struct SheetHostProbe;
   void takeDown();
   static void onRevealedChanged(GObject* revealer, GParamSpec*, gpointer self);
   static gboolean onEscape(GtkWidget*, GVariant*, gpointer self);

@@ -9,6 +9,7 @@
 
 #include "app/tirn_app_services.h"
 #include "platform/cookie_store.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/runtime/web_view_pool_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
@@ -122,8 +123,9 @@ TEST_F(TirnAppTest, ALinkThatStartsTirnShowsItsPlatform) {
 
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
   TirnApp::Services& services = *app.services();
-  ASSERT_TRUE(testing::runUntil([&] { return services.home->model().selectedPlatform().has_value(); }));
-  EXPECT_EQ(services.home->model().selectedPlatform()->id, "custom_L0CA1001");
+  home::HomeModel& model = home::HomeScreenProbe::model(*services.home);
+  ASSERT_TRUE(testing::runUntil([&] { return model.selectedPlatform().has_value(); }));
+  EXPECT_EQ(model.selectedPlatform()->id, "custom_L0CA1001");
   GtkWindow* window = services.home->window();
   EXPECT_STREQ(gtk_window_get_title(window), "Tirn \u2014 Local");
   // The platform's view is the one on screen.
@@ -175,7 +177,7 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
   g_application_activate(app.application());
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
-  ASSERT_EQ(app.services()->home->model().selectedPlatform(), std::nullopt);
+  ASSERT_EQ(home::HomeScreenProbe::model(*app.services()->home).selectedPlatform(), std::nullopt);
 
   gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   std::string program = self ? self : "";
@@ -203,8 +205,9 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   ASSERT_TRUE(testing::runUntil([&] { return ended; }, std::chrono::seconds(30)));
   EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "the second start failed";
   // The home screen took the link and shows its platform.
-  ASSERT_TRUE(testing::runUntil([&] { return app.services()->home->model().selectedPlatform().has_value(); }));
-  EXPECT_EQ(app.services()->home->model().selectedPlatform()->id, "custom_L0CA1001");
+  home::HomeModel& model = home::HomeScreenProbe::model(*app.services()->home);
+  ASSERT_TRUE(testing::runUntil([&] { return model.selectedPlatform().has_value(); }));
+  EXPECT_EQ(model.selectedPlatform()->id, "custom_L0CA1001");
   EXPECT_STREQ(gtk_window_get_title(app.services()->home->window()), "Tirn \u2014 Local");
   EXPECT_EQ(app.services()->router.pendingPlatformId.get(), std::nullopt);
   gtk_window_destroy(app.services()->home->window());
@@ -274,7 +277,7 @@ TEST_F(TirnAppTest, TheHomeScreenSeesTheSessionInTheWebViewsCookieStore) {
   g_application_activate(app.application());
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
   TirnApp::Services& services = *app.services();
-  home::AccountService& accounts = services.home->model().accounts();
+  home::AccountService& accounts = home::HomeScreenProbe::model(*services.home).accounts();
   EXPECT_FALSE(accounts.isGoogleSignedIn());
 
   bool added = false;

@@ -5,9 +5,11 @@
 #include <glib.h>
 
 #include <optional>
+#include <string>
 
 #include "tests/platform/http_test_server_support.h"
 #include "tests/platform/main_loop_support.h"
+#include "tests/platform/platform_probes_support.h"
 
 // Replies and options are written with designated initializers, naming
 // only what each case sets.
@@ -31,6 +33,14 @@ HttpResult fetch(HttpSession& session, const std::string& url, HttpRequestOption
 
 const HttpResponse* response(const HttpResult& result) { return std::get_if<HttpResponse>(&result); }
 
+// The first header of that name, compared without regard to ASCII case; "" when none.
+std::string headerOf(const HttpResponse& response, const char* name) {
+  for (const auto& [key, value] : response.headers) {
+    if (g_ascii_strcasecmp(key.c_str(), name) == 0) return value;
+  }
+  return {};
+}
+
 std::optional<HttpError::Kind> errorKind(const HttpResult& result) {
   if (auto* error = std::get_if<HttpError>(&result)) return error->kind;
   return std::nullopt;
@@ -48,8 +58,8 @@ TEST(HttpSessionTest, ReturnsStatusHeadersAndBodyOnTheMainLoopNeverInsideGet) {
   EXPECT_EQ(response(result)->status, 503);
   EXPECT_FALSE(response(result)->succeeded());
   EXPECT_EQ(response(result)->body, "busy");
-  EXPECT_EQ(response(result)->header("x-tirn"), "1");
-  EXPECT_EQ(response(result)->header("Content-Type"), "text/plain");
+  EXPECT_EQ(headerOf(*response(result), "x-tirn"), "1");
+  EXPECT_EQ(headerOf(*response(result), "Content-Type"), "text/plain");
   EXPECT_EQ(response(result)->url, server.url("/a"));
 
   // Even an address refused at once is answered on a later turn.
@@ -154,9 +164,9 @@ TEST(HttpSessionTest, ACancelledOrDroppedRequestNeverCallsBack) {
   HttpSession session;
   int calls = 0;
   HttpRequest cancelled = session.get(server.url("/slow"), {.deadline = 200ms}, [&](HttpResult) { ++calls; });
-  EXPECT_TRUE(cancelled.active());
+  EXPECT_TRUE(HttpRequestProbe::holdsRequest(cancelled));
   cancelled.cancel();
-  EXPECT_FALSE(cancelled.active());
+  EXPECT_FALSE(HttpRequestProbe::holdsRequest(cancelled));
   { HttpRequest dropped = session.get(server.url("/fast"), {}, [&](HttpResult) { ++calls; }); }
   runUntil([] { return false; }, 600ms);
   EXPECT_EQ(calls, 0);

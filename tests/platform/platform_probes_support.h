@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/background_task.h"
+#include "platform/http_session.h"
 #include "platform/mpris_player.h"
 #include "platform/other_media_players.h"
 #include "platform/remote_commands.h"
@@ -14,6 +15,11 @@
 #include "platform/user_defaults.h"
 
 namespace tirn::platform {
+
+struct HttpRequestProbe {
+  // The handle still holds its request: from get() until cancel() or forget().
+  static bool holdsRequest(const HttpRequest& request) { return request.state_ != nullptr; }
+};
 
 struct UserDefaultsProbe {
   // The file existed but could not be read.

@@ -18,6 +18,7 @@
 #include "platform/audio_session.h"
 #include "platform/cookie_store.h"
 #include "platform/now_playing.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/key_press_support.h"
 #include "tests/app/home/screenshot_support.h"
@@ -132,7 +133,7 @@ class AccountSessionScreenTest : public WebViewTest {
     g_signal_emit_by_name(avatar, "clicked");
     ASSERT_TRUE(runUntil([&] {
       GtkWidget* title = named("account-sheet-title");
-      return title && isShown(title) && screen_->model().showAccountSheet();
+      return title && isShown(title) && home::HomeScreenProbe::model(*screen_).showAccountSheet();
     }));
     // Let the pane finish sliding in.
     std::vector<GtkWidget*> revealers = findAllOfType(named("sheet-host"), GTK_TYPE_REVEALER);
@@ -392,7 +393,7 @@ TEST_F(AccountSessionScreenTest, APhotoFromTheFileChooserIsStoredAndShownInTheHe
 
   // A real Escape key press closes the sheet, as a swipe would.
   ASSERT_TRUE(pressKey(screen_->window(), "Escape"));
-  ASSERT_TRUE(runUntil([&] { return !screen_->model().showAccountSheet(); }));
+  ASSERT_TRUE(runUntil([&] { return !home::HomeScreenProbe::model(*screen_).showAccountSheet(); }));
   ASSERT_TRUE(runUntil([&] {
     GtkWidget* title = named("account-sheet-title");
     return !title || !isShown(title);

@@ -1,7 +1,16 @@
 // What tests read of the home screen's models beyond their calls.
 #pragma once
 
+#include <adwaita.h>
+#include <gtk/gtk.h>
+
+#include "app/home/home_frame.h"
+#include "app/home/home_hub_view.h"
+#include "app/home/home_screen.h"
+#include "app/home/home_sheets.h"
+#include "app/home/home_workspaces.h"
 #include "app/home/media_layer_model.h"
+#include "app/home/poster_carousel_view.h"
 #include "app/home/web_requests.h"
 #include "app/home/workspace_geometry.h"
 
@@ -20,6 +29,53 @@ struct WebRequestTrackerProbe {
 struct OrbPlacementProbe {
   // The drag in progress, from where the touch began.
   static Offset dragTranslation(const OrbPlacement& orb) { return orb.translation_; }
+};
+
+// The parts of the home screen's window, as tests reach into them.
+struct HomeScreenProbe {
+  static HomeModel& model(HomeScreen& screen) { return *screen.model_; }
+  static HomeFrame* frame(const HomeScreen& screen) { return screen.frame_; }
+  // The window's workspaces and sheets; null once the window is gone.
+  static HomeWorkspaces* workspaces(const HomeScreen& screen) { return screen.workspaces_.get(); }
+  static HomeSheets* sheets(const HomeScreen& screen) { return screen.sheets_.get(); }
+};
+
+struct HomeFrameProbe {
+  static HomeHubView* hub(const HomeFrame& frame) { return frame.hub_; }
+  // The slot of `layer`.
+  static GtkWidget* layer(const HomeFrame& frame, FrameLayer layer) { return frame.slots_[static_cast<int>(layer)]; }
+};
+
+struct HomeHubViewProbe {
+  // The carousel on the Home page, or null while another page shows.
+  static PosterCarouselView* carousel(const HomeHubView& hub) { return hub.carousel_; }
+};
+
+struct PosterCarouselViewProbe {
+  static PosterCarouselModel& model(PosterCarouselView& view) { return view.model_; }
+  static AdwCarousel* carousel(const PosterCarouselView& view) { return view.carousel_; }
+};
+
+struct HomeSheetsProbe {
+  static screens::SheetHost& host(HomeSheets& sheets) { return sheets.host_; }
+  static screens::SheetArbiter& arbiter(HomeSheets& sheets) { return sheets.arbiter_; }
+  static screens::ServerScreenLayer& serverScreens(HomeSheets& sheets) { return sheets.server_; }
+  static screens::ProfileGuideAlert& profileGuide(HomeSheets& sheets) { return sheets.guide_; }
+  // The view of the sheet on screen, null when another (or none) is up.
+  static screens::AddPlatformSheet* addSheet(const HomeSheets& sheets) { return sheets.add_.lock().get(); }
+  static screens::TavixGoogleAccountSheet* accountSheet(const HomeSheets& sheets) {
+    return sheets.account_.lock().get();
+  }
+  static screens::TavixPrivacyNoticeSheet* privacySheet(const HomeSheets& sheets) {
+    return sheets.privacy_.lock().get();
+  }
+  static screens::InstallToHomeSheet* installSheet(const HomeSheets& sheets) { return sheets.install_.lock().get(); }
+};
+
+struct HomeWorkspacesProbe {
+  static MediaLayerModel& mediaLayer(HomeWorkspaces& workspaces) { return workspaces.layer_; }
+  static MediaLayerView& mediaLayerView(HomeWorkspaces& workspaces) { return workspaces.mediaView_; }
+  static AppWorkspaceView* appWorkspace(const HomeWorkspaces& workspaces) { return workspaces.app_.get(); }
 };
 
 }  // namespace tirn::home

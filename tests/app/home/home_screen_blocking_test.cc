@@ -10,9 +10,11 @@
 #include "app/home/home_screen.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/runtime/web_view_coordinator.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -94,13 +96,13 @@ class HomeScreenBlockingTest : public WebViewTest {
       screen_->present();
       EXPECT_TRUE(runUntil([&] {
         return gtk_widget_get_mapped(GTK_WIDGET(screen_->window())) &&
-               gtk_widget_get_height(screen_->frame()->widget()) > 700;
+               gtk_widget_get_height(home::HomeScreenProbe::frame(*screen_)->widget()) > 700;
       }));
     }
     return *screen_;
   }
-  home::HomeModel& model() { return screen().model(); }
-  home::HomeWorkspaces& workspaces() { return *screen().workspaces(); }
+  home::HomeModel& model() { return home::HomeScreenProbe::model(screen()); }
+  home::HomeWorkspaces& workspaces() { return *home::HomeScreenProbe::workspaces(screen()); }
   TirnPlatform entry(const std::string& id) const {
     for (const TirnPlatform& platform : store_->platforms.get()) {
       if (platform.id == id) return platform;
@@ -134,12 +136,14 @@ TEST_F(HomeScreenBlockingTest, AnOpenedPlatformIsProtectedStyledAndBridged) {
   screen();
   ASSERT_TRUE(services_->preloadRuleList());
   open("reddit", "http://www.reddit.com/r/cats/");
-  home::AppWorkspaceView* app = workspaces().appWorkspace();
+  home::AppWorkspaceView* app = home::HomeWorkspacesProbe::appWorkspace(workspaces());
   ASSERT_NE(app, nullptr);
   WebKitWebView* view = app->webView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(services_->pool().webView("reddit"), view);
-  EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(view), screen().frame()->layer(home::FrameLayer::kWorkspace)));
+  GtkWidget* workspaceLayer =
+      home::HomeFrameProbe::layer(*home::HomeScreenProbe::frame(screen()), home::FrameLayer::kWorkspace);
+  EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(view), workspaceLayer));
 
   // The rule list: the listed host is never asked, the other one is.
   ASSERT_TRUE(runUntil([&] { return server().requestCount("pictures.example/photo.gif") == 1; }));
@@ -160,7 +164,7 @@ TEST_F(HomeScreenBlockingTest, AnOpenedPlatformIsProtectedStyledAndBridged) {
   drainMainContext();
   model().openPlatform(entry("reddit"));
   drainMainContext();
-  EXPECT_EQ(workspaces().appWorkspace()->webView(), view);
+  EXPECT_EQ(home::HomeWorkspacesProbe::appWorkspace(workspaces())->webView(), view);
   pause(300);
   EXPECT_EQ(server().requestCount("www.reddit.com/r/cats/"), 1);
   EXPECT_EQ(count(view, "#__tirn_dynamic_css__"), 1);
@@ -169,7 +173,7 @@ TEST_F(HomeScreenBlockingTest, AnOpenedPlatformIsProtectedStyledAndBridged) {
 TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsAndTheOrbMenuOverIt) {
   server().holdRequests("/r/cats/");
   open("reddit", "http://www.reddit.com/r/cats/");
-  home::AppWorkspaceView* app = workspaces().appWorkspace();
+  home::AppWorkspaceView* app = home::HomeWorkspacesProbe::appWorkspace(workspaces());
   ASSERT_NE(app, nullptr);
   // Over the page, under the orb: the load indicator, fed by the view.
   GtkWidget* indicator = findByName(app->widget(), "tirn-load-indicator");
@@ -213,7 +217,7 @@ TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsA
   snapshotWidget(GTK_WIDGET(screen().window()), screenshotPath("home_app_mode_orb_menu.png"));
   press(controls.rowButtons().front());  // "Switch App / Home"
   EXPECT_FALSE(model().selectedPlatform().has_value());
-  EXPECT_TRUE(isShown(findByName(screen().frame()->widget(), "tirn-home-hub")));
+  EXPECT_TRUE(isShown(findByName(home::HomeScreenProbe::frame(screen())->widget(), "tirn-home-hub")));
 }
 
 TEST_F(HomeScreenBlockingTest, TheProgressFollowsThePagesOwnEstimate) {
@@ -240,11 +244,11 @@ TEST_F(HomeScreenBlockingTest, TheProgressFollowsThePagesOwnEstimate) {
 
 TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPlayer) {
   open("youtube", "http://m.youtube.com/watch?v=fixture01");
-  home::MediaLayerView& layer = workspaces().mediaLayerView();
+  home::MediaLayerView& layer = home::HomeWorkspacesProbe::mediaLayerView(workspaces());
   WebKitWebView* view = layer.view();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(waitForLoadFinished(view));
-  EXPECT_TRUE(workspaces().mediaLayer().isFullScreen());
+  EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(workspaces()).isFullScreen());
   ASSERT_TRUE(waitForScript(view, "!!document.getElementById('__tirn_mini_btn__')"));
   evaluate(view, "video = document.getElementById('main-video'); video.loop = true; video.play(); true");
   ASSERT_TRUE(waitForScript(view, "!video.paused && video.currentTime > 0.1"));
@@ -255,14 +259,14 @@ TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPla
   ASSERT_TRUE(runUntil([&] { return !model().selectedPlatform().has_value(); }));
   ASSERT_TRUE(model().minimizedMediaPlatform().has_value());
   EXPECT_EQ(model().minimizedMediaPlatform()->id, "youtube");
-  EXPECT_TRUE(workspaces().mediaLayer().isMini());
+  EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(workspaces()).isMini());
   EXPECT_EQ(layer.view(), view);
   // The page wears its mini-player styling.
   EXPECT_TRUE(waitForScript(view, "document.documentElement.classList.contains('__tirn_pip_active__')"));
 
   // The mini player over the real hub: 192 x 108, 12 from the trailing
   // edge and 76 from the bottom.
-  GtkWidget* frame = screen().frame()->widget();
+  GtkWidget* frame = home::HomeScreenProbe::frame(screen())->widget();
   graphene_rect_t bounds = boundsIn(layer.player(), frame);
   const float width = static_cast<float>(gtk_widget_get_width(frame));
   const float height = static_cast<float>(gtk_widget_get_height(frame));
@@ -291,21 +295,21 @@ TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPla
 
   // Expanded again: full size, no styling, the same page.
   press(layer.buttons()[2]);
-  EXPECT_TRUE(workspaces().mediaLayer().isFullScreen());
+  EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(workspaces()).isFullScreen());
   EXPECT_TRUE(waitForScript(view, "!document.documentElement.classList.contains('__tirn_pip_active__')"));
   EXPECT_EQ(server().requestCount("m.youtube.com/watch"), 1);
 }
 
 TEST_F(HomeScreenBlockingTest, SwitchingMediaPlatformsPausesTheOneThatLeaves) {
   open("youtube", "http://m.youtube.com/watch?v=fixture01");
-  WebKitWebView* video = workspaces().mediaLayerView().view();
+  WebKitWebView* video = home::HomeWorkspacesProbe::mediaLayerView(workspaces()).view();
   ASSERT_NE(video, nullptr);
   ASSERT_TRUE(waitForLoadFinished(video));
   evaluate(video, "v = document.getElementById('main-video'); v.loop = true; v.play(); true");
   ASSERT_TRUE(waitForScript(video, "!v.paused && v.currentTime > 0.1"));
 
   open("ytmusic", "http://music.youtube.com/");
-  WebKitWebView* music = workspaces().mediaLayerView().view();
+  WebKitWebView* music = home::HomeWorkspacesProbe::mediaLayerView(workspaces()).view();
   ASSERT_NE(music, nullptr);
   ASSERT_NE(music, video);
   ASSERT_TRUE(waitForLoadFinished(music));
@@ -319,27 +323,29 @@ TEST_F(HomeScreenBlockingTest, SwitchingMediaPlatformsPausesTheOneThatLeaves) {
   // And back: the music stops, the video page is the pooled one, not reloaded.
   model().openPlatform(entry("youtube"));
   drainMainContext();
-  EXPECT_EQ(workspaces().mediaLayerView().view(), video);
+  EXPECT_EQ(home::HomeWorkspacesProbe::mediaLayerView(workspaces()).view(), video);
   EXPECT_TRUE(waitForScript(music, "t.paused"));
   EXPECT_EQ(server().requestCount("m.youtube.com/watch"), 1);
 }
 
 TEST_F(HomeScreenBlockingTest, APopupShowsInTheSignInSheetAndCloseClearsIt) {
   open("reddit", "http://www.reddit.com/r/cats/");
-  WebKitWebView* view = workspaces().appWorkspace()->webView();
+  WebKitWebView* view = home::HomeWorkspacesProbe::appWorkspace(workspaces())->webView();
   ASSERT_TRUE(waitForLoadFinished(view));
-  home::HomeSheets& sheets = *screen().sheets();
+  home::HomeSheets& sheets = *home::HomeScreenProbe::sheets(screen());
+  screens::SheetHost& host = host;
+  screens::SheetArbiter& arbiter = arbiter;
 
   ASSERT_TRUE(evaluate(view, "document.getElementById('login').click(); 1").ok);
   ASSERT_TRUE(runUntil([&] {
-    return sheets.arbiter().presented.get() == screens::SheetKind::kPopup && sheets.host().isRevealed();
+    return arbiter.presented.get() == screens::SheetKind::kPopup && screens::SheetHostProbe::isRevealed(host);
   }, std::chrono::milliseconds(5000)));
   runtime::PopupWebViewItemPtr popup = workspaces().activePopup().get();
   ASSERT_NE(popup, nullptr);
   WebKitWebView* popupView = popup->webView.get();
-  EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(popupView), sheets.host().content()));
+  EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(popupView), screens::SheetHostProbe::content(host)));
   std::vector<std::string> labels;
-  for (GtkWidget* label : findAllOfType(sheets.host().widget(), GTK_TYPE_LABEL))
+  for (GtkWidget* label : findAllOfType(host.widget(), GTK_TYPE_LABEL))
     labels.push_back(gtk_label_get_text(GTK_LABEL(label)));
   EXPECT_NE(std::find(labels.begin(), labels.end(), "Sign In / Verify"), labels.end());
   ASSERT_TRUE(runUntil([&] {
@@ -355,17 +361,19 @@ TEST_F(HomeScreenBlockingTest, APopupShowsInTheSignInSheetAndCloseClearsIt) {
   // Close clears it, and the popup's window goes away.
   std::weak_ptr<runtime::PopupWebViewItem> closing = popup;
   popup.reset();
-  sheets.host().close();
-  ASSERT_TRUE(runUntil([&] { return !sheets.host().isPresented(); }, std::chrono::milliseconds(5000)));
+  host.close();
+  ASSERT_TRUE(runUntil([&] { return !screens::SheetHostProbe::isPresented(host); }, std::chrono::milliseconds(5000)));
   EXPECT_EQ(workspaces().activePopup().get(), nullptr);
-  EXPECT_FALSE(sheets.arbiter().presented.get().has_value());
+  EXPECT_FALSE(arbiter.presented.get().has_value());
   EXPECT_TRUE(runUntil([&] { return closing.expired(); })) << "the closed popup's view lives on";
 
   // A popup the page closes itself takes its sheet along.
   ASSERT_TRUE(evaluate(view, "window.w = window.open('http://login.example/signin'); 1").ok);
-  ASSERT_TRUE(runUntil([&] { return sheets.arbiter().presented.get() == screens::SheetKind::kPopup; }));
+  ASSERT_TRUE(runUntil([&] { return arbiter.presented.get() == screens::SheetKind::kPopup; }));
   ASSERT_TRUE(evaluate(view, "window.w.close(); 1").ok);
-  ASSERT_TRUE(runUntil([&] { return workspaces().activePopup().get() == nullptr && !sheets.host().isPresented(); },
+  ASSERT_TRUE(runUntil([&] {
+    return workspaces().activePopup().get() == nullptr && !screens::SheetHostProbe::isPresented(host);
+  },
                        std::chrono::milliseconds(5000)));
 }
 

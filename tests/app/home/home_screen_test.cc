@@ -16,6 +16,7 @@
 #include "app/home/user_defaults_home_settings.h"
 #include "platform/audio_session.h"
 #include "platform/now_playing.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
@@ -398,16 +399,17 @@ TEST_F(HomeScreenTest, TheCarouselTurnsWithTheClock) {
                                   {.id = "c", .title = "Third", .showButton = true, .buttonText = "Open Reddit",
                                    .buttonLink = "tirn://open/reddit"}};
   show();
-  home::PosterCarouselView* carousel = frame_->hub()->carousel();
+  home::PosterCarouselView* carousel = home::HomeHubViewProbe::carousel(*home::HomeFrameProbe::hub(*frame_));
   ASSERT_NE(carousel, nullptr);
-  EXPECT_EQ(carousel->model().displayed().size(), 3u);
-  EXPECT_FLOAT_EQ(boundsIn(gtk_widget_get_parent(GTK_WIDGET(carousel->carousel())), root()).size.height, 152)
+  AdwCarousel* pages = home::PosterCarouselViewProbe::carousel(*carousel);
+  EXPECT_EQ(home::PosterCarouselViewProbe::model(*carousel).displayed().size(), 3u);
+  EXPECT_FLOAT_EQ(boundsIn(gtk_widget_get_parent(GTK_WIDGET(pages)), root()).size.height, 152)
       << "outlined pages";
   clock_.advance(std::chrono::milliseconds(5000));
-  EXPECT_EQ(carousel->model().currentIndex(), 1u);
-  EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(carousel->carousel()) - 1.0) < 0.01; }));
+  EXPECT_EQ(home::PosterCarouselViewProbe::model(*carousel).currentIndex(), 1u);
+  EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(pages) - 1.0) < 0.01; }));
   clock_.advance(std::chrono::milliseconds(5000));
-  EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(carousel->carousel()) - 2.0) < 0.01; }));
+  EXPECT_TRUE(runUntil([&] { return std::abs(adw_carousel_get_position(pages) - 2.0) < 0.01; }));
   snapshotWidget(root(), screenshotPath("home-carousel.png"));
   click("tirn-poster-button");
   EXPECT_EQ(model_->selectedPlatform()->id, "reddit");
@@ -431,7 +433,7 @@ TEST_F(HomeScreenTest, ADeepLinkOpensItsPlatform) {
   EXPECT_FALSE(isShown(named("tirn-home-hub")));
 
   // The way home: the orb's menu, "Switch App / Home".
-  home::OrbControls& orb = workspaces_->appWorkspace()->controls();
+  home::OrbControls& orb = home::HomeWorkspacesProbe::appWorkspace(*workspaces_)->controls();
   gtk_widget_activate(orb.orb());
   ASSERT_TRUE(runUntil([&] { return model_->showAppMenu(); }));
   gtk_widget_activate(orb.rowButtons().front());
@@ -500,16 +502,16 @@ TEST_F(HomeScreenWiringTest, LinksAndMinimizeRequestsReachTheModel) {
                                     .icons = pictures_.icons,
                                     .notifications = &notifications});
   screen.present();
-  ASSERT_TRUE(runUntil([&] { return screen.model().selectedPlatform().has_value(); }));
-  EXPECT_EQ(screen.model().selectedPlatform()->id, id);
+  ASSERT_TRUE(runUntil([&] { return home::HomeScreenProbe::model(screen).selectedPlatform().has_value(); }));
+  EXPECT_EQ(home::HomeScreenProbe::model(screen).selectedPlatform()->id, id);
   int width = 0, height = 0;
   gtk_window_get_default_size(screen.window(), &width, &height);
   EXPECT_EQ(width, 420);
   EXPECT_EQ(height, 860);
 
   notifications.post("TavixMinimizeMediaNotification", id);
-  EXPECT_FALSE(screen.model().selectedPlatform().has_value());
-  EXPECT_EQ(screen.model().minimizedMediaPlatform()->id, id);
+  EXPECT_FALSE(home::HomeScreenProbe::model(screen).selectedPlatform().has_value());
+  EXPECT_EQ(home::HomeScreenProbe::model(screen).minimizedMediaPlatform()->id, id);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/screens/server_screen_views.h"
 #include "app/screens/service_adapters.h"
 #include "platform/http_session.h"
+#include "tests/app/screens/screens_probes_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/platform/main_loop_support.h"
@@ -56,16 +57,16 @@ TEST_F(CachedConfigurationTest, MaintenanceAndThenTheUpdatePopupFromTheCache) {
         R"("app_update":{"ios_build":9,"ios_version":"2.4","force_update":false}})");
   {
     Start start(profile_);
-    EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
+    EXPECT_EQ(screens::ServerScreenLayerProbe::screen(start.layer), screens::ServerScreen::kMaintenance);
     ASSERT_NE(testing::findByName(start.layer.widget(), "maintenance-check-button"), nullptr);
     // "Check Status" asks the servers again (none answers here); the screen stays.
     g_signal_emit_by_name(testing::findByName(start.layer.widget(), "maintenance-check-button"), "clicked");
-    EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
+    EXPECT_EQ(screens::ServerScreenLayerProbe::screen(start.layer), screens::ServerScreen::kMaintenance);
   }
   cache(R"({"maintenance":{"enabled":false},"app_update":{"ios_build":9,"ios_version":"2.4"}})");
   {
     Start start(profile_);
-    ASSERT_EQ(start.layer.screen(), screens::ServerScreen::kUpdate);
+    ASSERT_EQ(screens::ServerScreenLayerProbe::screen(start.layer), screens::ServerScreen::kUpdate);
     ASSERT_NE(testing::findByName(start.layer.widget(), "update-package-button"), nullptr);
     g_signal_emit_by_name(testing::findByName(start.layer.widget(), "update-package-button"), "clicked");
     // The package path of the document, resolved against the server.
@@ -73,11 +74,11 @@ TEST_F(CachedConfigurationTest, MaintenanceAndThenTheUpdatePopupFromTheCache) {
     EXPECT_TRUE(start.opener.opened[0].starts_with("https://")) << start.opener.opened[0];
     EXPECT_TRUE(start.opener.opened[0].ends_with("/TirnApp.ipa")) << start.opener.opened[0];
     g_signal_emit_by_name(testing::findByName(start.layer.widget(), "update-later-button"), "clicked");
-    EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kNone);
+    EXPECT_EQ(screens::ServerScreenLayerProbe::screen(start.layer), screens::ServerScreen::kNone);
   }
   cache(R"({"app_update":{"ios_build":7,"ios_version":"2.2"}})");
   Start current(profile_);
-  EXPECT_EQ(current.layer.screen(), screens::ServerScreen::kNone);  // the running build
+  EXPECT_EQ(screens::ServerScreenLayerProbe::screen(current.layer), screens::ServerScreen::kNone);  // the running build
 }
 
 TEST_F(CachedConfigurationTest, TheBellsDotFromACachedNotice) {

@@ -13,6 +13,7 @@
 #include "platform/user_defaults.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -83,16 +84,16 @@ TEST_F(ShieldSheetsTest, TheGuideAlertFollowsTheShield) {
   gtk_window_present(window);
   {
     screens::ProfileGuideAlert alert(window, handOver);
-    EXPECT_EQ(alert.dialog(), nullptr);
+    EXPECT_EQ(screens::ProfileGuideAlertProbe::dialog(alert), nullptr);
     shield->showProfileGuide.set(true);
-    ASSERT_NE(alert.dialog(), nullptr);
+    ASSERT_NE(screens::ProfileGuideAlertProbe::dialog(alert), nullptr);
     alert.respond("ok");
     EXPECT_FALSE(shield->showProfileGuide.get());
     EXPECT_EQ(settingsOpened_, 0);
     shield->showProfileGuide.set(true);
     alert.respond("settings");
     EXPECT_EQ(settingsOpened_, 1);
-    EXPECT_EQ(alert.dialog(), nullptr);
+    EXPECT_EQ(screens::ProfileGuideAlertProbe::dialog(alert), nullptr);
   }
   gtk_window_destroy(window);
   testing::drainMainContext();

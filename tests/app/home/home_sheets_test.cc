@@ -11,8 +11,10 @@
 #include "app/screens/account_sheet_model.h"
 #include "app/screens/add_platform_model.h"
 #include "app/screens/profile_storage.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -95,13 +97,16 @@ struct HomeRun {
     gtk_window_destroy(window);
     testing::drainMainContext();
   }
+  screens::SheetHost& host() { return home::HomeSheetsProbe::host(*sheets); }
+  screens::SheetArbiter& arbiter() { return home::HomeSheetsProbe::arbiter(*sheets); }
   // Waits until `kind` is on screen and its pane has slid in.
   bool showsSheet(SheetKind kind) {
-    return runUntil([&] { return sheets->arbiter().presented.get() == kind && sheets->host().isRevealed(); },
+    return runUntil([&] { return arbiter().presented.get() == kind && screens::SheetHostProbe::isRevealed(host()); },
                     std::chrono::milliseconds(5000));
   }
   bool showsNoSheet() {
-    return runUntil([&] { return !sheets->host().isPresented() && !gtk_widget_get_visible(sheets->host().widget()); },
+    return runUntil(
+        [&] { return !screens::SheetHostProbe::isPresented(host()) && !gtk_widget_get_visible(host().widget()); },
                     std::chrono::milliseconds(5000));
   }
 
@@ -140,7 +145,7 @@ TEST_F(HomeSheetsTest, PrivacyNoticeOnFirstStartAcknowledgedAndNotShownAfterARes
         {"n1", "Welcome", "Thanks for trying Tirn.", "", "ignored", 100}};
     run.model.appear();
     ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
-    screens::TavixPrivacyNoticeSheet* sheet = run.sheets->privacySheet();
+    screens::TavixPrivacyNoticeSheet* sheet = home::HomeSheetsProbe::privacySheet(*run.sheets);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(showsText(sheet->widget(), "Server upgrade"));
     EXPECT_TRUE(showsText(sheet->widget(), "Open Link →"));
@@ -163,28 +168,28 @@ TEST_F(HomeSheetsTest, PrivacyNoticeOnFirstStartAcknowledgedAndNotShownAfterARes
   HomeRun restarted(profile_);
   restarted.model.appear();
   testing::drainMainContext();
-  EXPECT_EQ(restarted.sheets->arbiter().presented.get(), std::nullopt);
-  EXPECT_FALSE(gtk_widget_get_visible(restarted.sheets->host().widget()));
+  EXPECT_EQ(restarted.arbiter().presented.get(), std::nullopt);
+  EXPECT_FALSE(gtk_widget_get_visible(restarted.host().widget()));
 }
 
 TEST_F(HomeSheetsTest, CloseAndEscapeLeaveTheNoticeUnacknowledged) {
   HomeRun run(profile_);
   run.model.appear();
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
-  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));
+  click(testing::findByName(run.host().widget(), "sheet-close"));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.showPrivacyNotice());
   EXPECT_FALSE(run.settings.privacyNoticeSeen());
 
   run.model.bellTapped();
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
-  EXPECT_TRUE(gtk_widget_activate_action(run.sheets->host().widget(), screens::kSheetCloseAction, nullptr));
+  EXPECT_TRUE(gtk_widget_activate_action(run.host().widget(), screens::kSheetCloseAction, nullptr));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.showPrivacyNotice());
 
   // Escape: the host's window-wide shortcut.
   GtkShortcut* escape = nullptr;
-  GListModel* controllers = gtk_widget_observe_controllers(run.sheets->host().widget());
+  GListModel* controllers = gtk_widget_observe_controllers(run.host().widget());
   for (guint i = 0; i < g_list_model_get_n_items(controllers) && !escape; ++i) {
     auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
     if (GTK_IS_SHORTCUT_CONTROLLER(controller)) {
@@ -205,10 +210,10 @@ TEST_F(HomeSheetsTest, CloseAndEscapeLeaveTheNoticeUnacknowledged) {
   ASSERT_NE(escape, nullptr);
   GtkShortcutAction* action = gtk_shortcut_get_action(escape);
   // With no sheet up, Escape is left to others.
-  EXPECT_FALSE(gtk_shortcut_action_activate(action, GtkShortcutActionFlags(0), run.sheets->host().widget(), nullptr));
+  EXPECT_FALSE(gtk_shortcut_action_activate(action, GtkShortcutActionFlags(0), run.host().widget(), nullptr));
   run.model.avatarTapped();
   ASSERT_TRUE(run.showsSheet(SheetKind::kAccount));
-  EXPECT_TRUE(gtk_shortcut_action_activate(action, GtkShortcutActionFlags(0), run.sheets->host().widget(), nullptr));
+  EXPECT_TRUE(gtk_shortcut_action_activate(action, GtkShortcutActionFlags(0), run.host().widget(), nullptr));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.showAccountSheet());
 }
@@ -224,8 +229,9 @@ TEST_F(HomeSheetsTest, TheBellsDotFollowsTheConfigurationsNotices) {
   EXPECT_FALSE(run.model.hasUnreadNotices());
   EXPECT_EQ(run.configuration.lastSeen, 150);
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
-  EXPECT_TRUE(showsText(run.sheets->privacySheet()->widget(), "Maintenance tonight"));
-  EXPECT_TRUE(testing::findAllByPrefix(run.sheets->privacySheet()->widget(), "privacy-notice-link").empty());
+  GtkWidget* sheet = home::HomeSheetsProbe::privacySheet(*run.sheets)->widget();
+  EXPECT_TRUE(showsText(sheet, "Maintenance tonight"));
+  EXPECT_TRUE(testing::findAllByPrefix(sheet, "privacy-notice-link").empty());
 }
 
 TEST_F(HomeSheetsTest, ANoticeLinkClosesTheSheetThenOpensTheLink) {
@@ -233,7 +239,7 @@ TEST_F(HomeSheetsTest, ANoticeLinkClosesTheSheetThenOpensTheLink) {
   run.configuration.value.notices = {{"n1", "Try the browser", "", "tirn://open/browser", "Open", 10}};
   run.model.bellTapped();
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
-  click(testing::findByName(run.sheets->privacySheet()->widget(), "privacy-notice-link"));
+  click(testing::findByName(home::HomeSheetsProbe::privacySheet(*run.sheets)->widget(), "privacy-notice-link"));
   EXPECT_TRUE(run.showsNoSheet());
   ASSERT_TRUE(run.model.selectedPlatform());
   EXPECT_EQ(run.model.selectedPlatform()->id, "browser");
@@ -245,7 +251,7 @@ TEST_F(HomeSheetsTest, AddingAQuickAndACustomSiteAndRemovingOneLastsOverARestart
     HomeRun run(profile_);
     run.model.requestAddSheet();
     ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
-    screens::AddPlatformSheet* sheet = run.sheets->addSheet();
+    screens::AddPlatformSheet* sheet = home::HomeSheetsProbe::addSheet(*run.sheets);
     EXPECT_FALSE(gtk_widget_is_sensitive(sheet->options().confirmButton));
     saveScreenshot(GTK_WIDGET(run.window), "sheet_add_platform.png");
     g_signal_emit_by_name(testing::findByName(sheet->widget(), screens::quickAddPlatforms().front().name), "activated");  // Twitch
@@ -255,7 +261,7 @@ TEST_F(HomeSheetsTest, AddingAQuickAndACustomSiteAndRemovingOneLastsOverARestart
 
     run.model.requestAddSheet();
     ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
-    sheet = run.sheets->addSheet();
+    sheet = home::HomeSheetsProbe::addSheet(*run.sheets);
     gtk_editable_set_text(GTK_EDITABLE(testing::findByName(sheet->widget(), "add-platform-name")), "\n");
     gtk_editable_set_text(GTK_EDITABLE(testing::findByName(sheet->widget(), "add-platform-url")), "hotstar.com");
     EXPECT_FALSE(gtk_widget_is_sensitive(sheet->options().confirmButton));  // the store would drop that name
@@ -285,8 +291,8 @@ TEST_F(HomeSheetsTest, OneSheetAtATime) {
   ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
   run.model.bellTapped();  // waits behind the add sheet
   testing::drainMainContext();
-  EXPECT_EQ(run.sheets->arbiter().presented.get(), SheetKind::kAddPlatform);
-  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));  // "Cancel"
+  EXPECT_EQ(run.arbiter().presented.get(), SheetKind::kAddPlatform);
+  click(testing::findByName(run.host().widget(), "sheet-close"));  // "Cancel"
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
   EXPECT_FALSE(run.model.showAddSheet());
 }
@@ -296,7 +302,7 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   runtime::TirnPlatform youtube = runtime::TirnPlatform::builtIns().front();
   run.model.requestInstall(youtube);
   ASSERT_TRUE(run.showsSheet(SheetKind::kInstallToHome));
-  screens::InstallToHomeSheet* sheet = run.sheets->installSheet();
+  screens::InstallToHomeSheet* sheet = home::HomeSheetsProbe::installSheet(*run.sheets);
   EXPECT_TRUE(showsText(sheet->widget(), "Install " + youtube.name));
   EXPECT_TRUE(showsText(sheet->widget(), "Download " + youtube.name + " App Icon"));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home.png");
@@ -322,27 +328,27 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   EXPECT_EQ(run.dns.settingsOpened, 1);
 
   // Closed and opened again: the violet look again.
-  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));
+  click(testing::findByName(run.host().widget(), "sheet-close"));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.installTargetPlatform());
   run.model.requestInstall(youtube);
   ASSERT_TRUE(run.showsSheet(SheetKind::kInstallToHome));
-  EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
+  EXPECT_EQ(home::HomeSheetsProbe::installSheet(*run.sheets)->state(), screens::HandOverState::kNotStarted);
   // Another entry while the sheet is up: a sheet for that entry.
   runtime::TirnPlatform reddit = runtime::TirnPlatform::builtIns()[4];
   run.model.requestInstall(reddit);
   testing::drainMainContext();
-  EXPECT_TRUE(showsText(run.sheets->installSheet()->widget(), "Install " + reddit.name));
+  EXPECT_TRUE(showsText(home::HomeSheetsProbe::installSheet(*run.sheets)->widget(), "Install " + reddit.name));
   // An answer for the closed sheet is dropped.
   run.dns.pending.front()(true);
-  EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
+  EXPECT_EQ(home::HomeSheetsProbe::installSheet(*run.sheets)->state(), screens::HandOverState::kNotStarted);
 }
 
 TEST_F(HomeSheetsTest, AccountSheetStoresAPickedPhotoAtTheRightSizeAndOpensTheAccountPage) {
   HomeRun run(profile_);
   run.model.avatarTapped();
   ASSERT_TRUE(run.showsSheet(SheetKind::kAccount));
-  screens::TavixGoogleAccountSheet* sheet = run.sheets->accountSheet();
+  screens::TavixGoogleAccountSheet* sheet = home::HomeSheetsProbe::accountSheet(*run.sheets);
   EXPECT_EQ(labelText(testing::findByName(sheet->widget(), "account-sheet-title")), "TAVIX Profile & Google Account");
   EXPECT_FALSE(gtk_widget_get_visible(testing::findByName(sheet->widget(), "account-sheet-remove")));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_account_empty.png");
@@ -418,8 +424,8 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   records.appUpdate.iosBuild = 9;
   records.appUpdate.iosVersion = "2.4";
   run.configuration.publish(records);
-  screens::ServerScreenLayer& layer = run.sheets->serverScreens();
-  ASSERT_EQ(layer.screen(), screens::ServerScreen::kMaintenance);
+  screens::ServerScreenLayer& layer = home::HomeSheetsProbe::serverScreens(*run.sheets);
+  ASSERT_EQ(screens::ServerScreenLayerProbe::screen(layer), screens::ServerScreen::kMaintenance);
   EXPECT_TRUE(gtk_widget_get_visible(layer.widget()));
   EXPECT_TRUE(showsText(layer.widget(), "Scheduled Maintenance"));
   EXPECT_TRUE(showsText(layer.widget(), "TAVIX is upgrading servers right now. Back shortly!"));
@@ -432,22 +438,22 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
 
   records.maintenance.enabled = false;
   run.configuration.publish(records);
-  ASSERT_EQ(layer.screen(), screens::ServerScreen::kUpdate);
+  ASSERT_EQ(screens::ServerScreenLayerProbe::screen(layer), screens::ServerScreen::kUpdate);
   EXPECT_TRUE(showsText(layer.widget(), "TAVIX Update v2.4"));
   EXPECT_TRUE(showsText(layer.widget(), "New Version Available (Build 9)"));
   saveScreenshot(GTK_WIDGET(run.window), "server_update_popup.png");
   click(testing::findByName(layer.widget(), "update-package-button"));
   EXPECT_EQ(run.opener.opened, std::vector<std::string>{"https://updates.example.org/TirnApp.ipa"});
-  EXPECT_EQ(layer.screen(), screens::ServerScreen::kUpdate);  // stays after opening
+  EXPECT_EQ(screens::ServerScreenLayerProbe::screen(layer), screens::ServerScreen::kUpdate);  // stays after opening
   click(testing::findByName(layer.widget(), "update-later-button"));
-  EXPECT_EQ(layer.screen(), screens::ServerScreen::kNone);
+  EXPECT_EQ(screens::ServerScreenLayerProbe::screen(layer), screens::ServerScreen::kNone);
   EXPECT_FALSE(gtk_widget_get_visible(layer.widget()));
 
   records.appUpdate.iosBuild = 10;
   records.appUpdate.forceUpdate = true;
   records.appUpdate.iosIpaUrl = "http://cdn.example.org/Tirn.ipa";  // not https: no button
   run.configuration.publish(records);
-  ASSERT_EQ(layer.screen(), screens::ServerScreen::kUpdate);
+  ASSERT_EQ(screens::ServerScreenLayerProbe::screen(layer), screens::ServerScreen::kUpdate);
   EXPECT_TRUE(showsText(layer.widget(), "Required Update • Build 10"));
   EXPECT_EQ(testing::findByName(layer.widget(), "update-package-button"), nullptr);
   ASSERT_NE(testing::findByName(layer.widget(), "update-later-button"), nullptr);  // never a dead end
@@ -457,7 +463,7 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
 TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   HomeRun run(profile_);
   run.dns.guide.set(true);
-  GtkWidget* dialog = run.sheets->profileGuide().dialog();
+  GtkWidget* dialog = screens::ProfileGuideAlertProbe::dialog(home::HomeSheetsProbe::profileGuide(*run.sheets));
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(ADW_IS_MESSAGE_DIALOG(dialog));
   EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(dialog)), "Install DNS Shield Profile");
@@ -477,17 +483,17 @@ TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
     for (int x = 0; x < alert.width && !violetResponse; ++x) violetResponse = testing::near(alert.at(x, y), 0xb873ff, 23);
   }
   EXPECT_TRUE(violetResponse) << "responses in the accent violet";
-  run.sheets->profileGuide().respond("settings");
+  home::HomeSheetsProbe::profileGuide(*run.sheets).respond("settings");
   EXPECT_EQ(run.dns.settingsOpened, 1);
   EXPECT_FALSE(run.dns.guide.get());
-  EXPECT_EQ(run.sheets->profileGuide().dialog(), nullptr);
+  EXPECT_EQ(screens::ProfileGuideAlertProbe::dialog(home::HomeSheetsProbe::profileGuide(*run.sheets)), nullptr);
 
   bool closed = false;
   GtkWidget* page = gtk_label_new("A page's popup window");
   run.sheets->showPopup(page, [&] { closed = true; });
   ASSERT_TRUE(run.showsSheet(SheetKind::kPopup));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_popup_window.png");
-  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));
+  click(testing::findByName(run.host().widget(), "sheet-close"));
   EXPECT_TRUE(closed);
   EXPECT_TRUE(run.showsNoSheet());
 }

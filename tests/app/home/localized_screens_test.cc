@@ -29,6 +29,7 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/translated_texts_support.h"
+#include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -89,7 +90,8 @@ class LocalizedScreensTest : public ::testing::Test {
   // Shows `content` in the sheet pane and returns every text on screen.
   std::vector<std::string> present(GtkWidget* content, SheetOptions options, const std::string& screenshot) {
     host_->present(content, std::move(options), {});
-    EXPECT_TRUE(testing::runUntil([this] { return host_->isRevealed(); }, std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(testing::runUntil([this] { return screens::SheetHostProbe::isRevealed(*host_); },
+                                  std::chrono::milliseconds(5000)));
     testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath(screenshot));
     std::vector<std::string> texts;
     collectTexts(host_->widget(), texts);

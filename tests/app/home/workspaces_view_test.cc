@@ -15,9 +15,11 @@
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/screen_services.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -200,7 +202,7 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   ASSERT_TRUE(waitForLoadFinished(view));
   ASSERT_TRUE(waitForScript(view, "window.seconds >= 1"));
   const std::string loadId = evaluate(view, "String(window.loadId)").string.value_or("");
-  GtkWidget* player = workspaces_->mediaLayerView().player();
+  GtkWidget* player = home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).player();
   graphene_rect_t full = boundsIn(player, overlay_);
   EXPECT_EQ(full.size.width, 390);
   EXPECT_EQ(full.size.height, 844);
@@ -228,7 +230,7 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   settle();
 
   // Drag it twice: the second drag starts where the first left it.
-  GtkGesture* drag = workspaces_->mediaLayerView().miniDrag();
+  GtkGesture* drag = home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).miniDrag();
   graphene_rect_t at = boundsIn(player, overlay_);
   auto dragBy = [&](double dx, double dy) {
     graphene_rect_t now = boundsIn(player, overlay_);
@@ -245,8 +247,8 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   EXPECT_EQ(moved.origin.y, at.origin.y - 130);
 
   // Full again through the expand button.
-  clickButton(workspaces_->mediaLayerView().buttons()[2]);
-  EXPECT_TRUE(workspaces_->mediaLayer().isFullScreen());
+  clickButton(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).buttons()[2]);
+  EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(*workspaces_).isFullScreen());
   EXPECT_EQ(boundsIn(player, overlay_).size.width, 390);
   runUntil([] { return false; }, std::chrono::milliseconds(600));
   EXPECT_FALSE(webkit_web_view_is_loading(view));
@@ -260,16 +262,16 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   // Close removes it from the pool.
   model_->goHome();
   settle();
-  clickButton(workspaces_->mediaLayerView().buttons()[3]);
+  clickButton(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).buttons()[3]);
   EXPECT_EQ(pool_->webView("youtube"), nullptr);
-  EXPECT_FALSE(workspaces_->mediaLayer().platform().has_value());
+  EXPECT_FALSE(home::HomeWorkspacesProbe::mediaLayer(*workspaces_).platform().has_value());
   EXPECT_FALSE(gtk_widget_get_visible(player));
 }
 
 TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
   model_->openPlatform(entry("instagram"), local("/site"));
   settle();
-  home::AppWorkspaceView* app = workspaces_->appWorkspace();
+  home::AppWorkspaceView* app = home::HomeWorkspacesProbe::appWorkspace(*workspaces_);
   ASSERT_NE(app, nullptr);
   ASSERT_TRUE(waitForLoadFinished(app->webView()));
   home::OrbControls& controls = app->controls();
@@ -353,7 +355,7 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
   graphene_rect_t rest = boundsIn(controls.orb(), workspace);
   model_->openPlatform(entry("youtube"), local("/media"));
   settle();
-  home::OrbControls* media = workspaces_->mediaLayerView().controls();
+  home::OrbControls* media = home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).controls();
   ASSERT_NE(media, nullptr);
   EXPECT_EQ(media->rowButtons().size(), 7u);
   graphene_rect_t shared = boundsIn(media->orb(), overlay_);
@@ -361,8 +363,8 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
   EXPECT_EQ(shared.origin.y, rest.origin.y);
   // "Minimize Mini Player" sends it to the corner.
   clickButton(media->rowButtons()[0]);
-  EXPECT_TRUE(workspaces_->mediaLayer().isMini());
-  EXPECT_EQ(workspaces_->mediaLayerView().controls(), nullptr);
+  EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(*workspaces_).isMini());
+  EXPECT_EQ(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).controls(), nullptr);
 }
 
 TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothing) {
@@ -465,6 +467,8 @@ TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
   home::HomeSheets sheets(window().window(),
                           home::HomeSheetsServices{*model_, *store_, [] {}, profileState, pictures.icons});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
+  screens::SheetHost& host = host;
+  screens::SheetArbiter& arbiter = arbiter;
   workspaces_->setPopupSheet(&sheets);
 
   server().addPage("/opener", "<!doctype html><body style='background:#123'>opener</body>");
@@ -473,8 +477,8 @@ TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
   WebKitWebView* view = pool_->webView("reddit");
   ASSERT_TRUE(waitForLoadFinished(view));
   evaluate(view, "window.open('" + server().url("/popup") + "', '_blank'); 'opened'");
-  ASSERT_TRUE(runUntil([&] { return sheets.arbiter().presented.get() == screens::SheetKind::kPopup &&
-                                    sheets.host().isRevealed(); },
+  ASSERT_TRUE(runUntil([&] { return arbiter.presented.get() == screens::SheetKind::kPopup &&
+                                    screens::SheetHostProbe::isRevealed(host); },
                        std::chrono::milliseconds(5000)));
   // The sheet shows the popup's own view, loading the popup's page.
   GtkWidget* shown = nullptr;
@@ -483,7 +487,7 @@ TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
       find(child);
   };
-  find(sheets.host().widget());
+  find(host.widget());
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(runUntil([&] { return server().requestCount("/popup") == 1 && !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(shown)); }));
   EXPECT_EQ(std::string(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(shown))), server().url("/popup"));
@@ -491,9 +495,9 @@ TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
   saveScreenshot(GTK_WIDGET(window().window()), "workspaces_popup_sheet");
 
   // Close clears it.
-  sheets.host().close();
-  ASSERT_TRUE(runUntil([&] { return !sheets.host().isPresented(); }, std::chrono::milliseconds(5000)));
-  EXPECT_FALSE(sheets.arbiter().presented.get().has_value());
+  host.close();
+  ASSERT_TRUE(runUntil([&] { return !screens::SheetHostProbe::isPresented(host); }, std::chrono::milliseconds(5000)));
+  EXPECT_FALSE(arbiter.presented.get().has_value());
   workspaces_->setPopupSheet(nullptr);
 }
 

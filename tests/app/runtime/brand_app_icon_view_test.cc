@@ -9,6 +9,7 @@
 #include "app/runtime/system_symbols.h"
 #include "platform/http_session.h"
 #include "tests/app/runtime/png_bytes_support.h"
+#include "tests/app/runtime/runtime_probes_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/test_server_support.h"
 #include "tests/platform/web_view_support.h"
@@ -116,7 +117,7 @@ TEST(RemoteIcons, LoadedFromALocalServerAndCached) {
     EXPECT_EQ(loadAndWait(cache, url), nullptr);
     EXPECT_EQ(cache.cached(url), nullptr);
   }
-  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(RemoteIconCacheProbe::size(cache), 1u);
 }
 
 TEST(RemoteIcons, OverlappingLoadsShareOneRequestAndTheOldestIsDropped) {
@@ -132,7 +133,7 @@ TEST(RemoteIcons, OverlappingLoadsShareOneRequestAndTheOldestIsDropped) {
   EXPECT_EQ(server.requestCount("/a.png"), 1);
   ASSERT_NE(loadAndWait(cache, server.url("/b.png")), nullptr);
   ASSERT_NE(loadAndWait(cache, server.url("/c.png")), nullptr);
-  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(RemoteIconCacheProbe::size(cache), 2u);
   EXPECT_EQ(cache.cached(server.url("/a.png")), nullptr);
   EXPECT_NE(cache.cached(server.url("/c.png")), nullptr);
 }

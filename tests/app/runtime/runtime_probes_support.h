@@ -6,6 +6,7 @@
 
 #include "app/runtime/cosmetic_style_cache.h"
 #include "app/runtime/mpris_media_remote.h"
+#include "app/runtime/remote_icon_cache.h"
 #include "app/runtime/tirn_core_bridge.h"
 
 namespace tirn::runtime {
@@ -17,6 +18,11 @@ struct CosmeticStyleCacheProbe {
 
 struct MprisMediaRemoteProbe {
   static const platform::MprisPlayer& player(const MprisMediaRemote& remote) { return remote.player_; }
+};
+
+struct RemoteIconCacheProbe {
+  // How many images the cache holds.
+  static std::size_t size(const RemoteIconCache& cache) { return cache.entries_.size(); }
 };
 
 struct TirnCoreBridgeProbe {
