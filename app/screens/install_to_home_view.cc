@@ -2,7 +2,7 @@
 
 #include "app/runtime/brand_app_icon_view.h"
 #include "app/runtime/system_symbols.h"
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 
 namespace tirn::screens {
 
@@ -15,7 +15,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
     margin(stack, 16);
 
   // Header card.
-  GtkWidget* header = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14), {"install-header-card"});
+  GtkWidget* header = addClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14), {"install-header-card"});
   runtime::Rgb accent = runtime::rgbOf(platform_.accentColor());
   runtime::BrandAppIconView icon{platform_.id, platform_.name, platform_.systemIcon,
                                  {accent.red, accent.green, accent.blue}, 64, platform_.iconUrl.value_or("")};
@@ -33,7 +33,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   gtk_box_append(GTK_BOX(stack), header);
 
   // Download button and the hand-over's failure line.
-  GtkWidget* look = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10), {"install-download"});
+  GtkWidget* look = addClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10), {"install-download"});
   GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_widget_set_hexpand(inner, TRUE);
   gtk_widget_set_halign(inner, GTK_ALIGN_CENTER);
@@ -42,14 +42,14 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   gtk_box_append(GTK_BOX(inner), downloadSymbol_);
   gtk_box_append(GTK_BOX(inner), downloadLabel_);
   gtk_box_append(GTK_BOX(look), inner);
-  download_ = makePlainButton(look, "", [this] { pressDownload(); });
+  download_ = makeButton(look, "", {"sheet-plain"}, [this] { pressDownload(); });
   gtk_box_append(GTK_BOX(stack), download_);
   errorLine_ = makeLabel("", {"sheet-caption", "install-error"}, {.xalign = 0.5f, .centreLines = true});
   gtk_accessible_update_property(GTK_ACCESSIBLE(errorLine_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, tr("Error"), -1);
   gtk_box_append(GTK_BOX(stack), errorLine_);
 
   // Instructions card.
-  GtkWidget* card = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card"});
+  GtkWidget* card = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card"});
   gtk_box_append(GTK_BOX(card), makeLabel(tr("How to Install App Icon Profile:"), {"sheet-headline", "sheet-white"}));
   const char* numbers[] = {"1", "2", "3"};
   for (int i = 0; i < 3; ++i) {
@@ -66,12 +66,12 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   gtk_box_append(GTK_BOX(stack), card);
 
   // Settings button.
-  GtkWidget* settingsLook = withClasses(
-      makeSymbolTextRow("gearshape.fill", 16, tr("Open iPhone Settings (Profile Downloaded)"),
-                        {"sheet-subheadline", "sheet-bold"}, 8),
-      {"install-settings"});
-  settings_ = makePlainButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"),
-                              [this] { shield_.openIOSSettings(); });
+  GtkWidget* settingsLook =
+      addClasses(makeSymbolTextRow("gearshape.fill", 16, tr("Open iPhone Settings (Profile Downloaded)"),
+                                   {"sheet-subheadline", "sheet-bold"}, 8),
+                 {"install-settings"});
+  settings_ = makeButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"), {"sheet-plain"},
+                         [this] { shield_.openIOSSettings(); });
   gtk_box_append(GTK_BOX(stack), settings_);
 
   root_ = makeSheetScroll(stack);
@@ -101,7 +101,7 @@ void InstallToHomeSheet::render() {
     gtk_widget_remove_css_class(face, "downloading");
   }
   gtk_widget_set_sensitive(download_, look.sensitive);
-  setAccessibleLabel(download_, look.label);
+  setAccessibleName(download_, look.label);
   gtk_label_set_text(GTK_LABEL(errorLine_), look.errorLine.c_str());
   gtk_widget_set_visible(errorLine_, !look.errorLine.empty());
 }

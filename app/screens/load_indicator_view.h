@@ -5,8 +5,10 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
+#include "app/runtime/web_load_progress_bar.h"
 #include "platform/published.h"
 
 namespace tirn::screens {
@@ -17,7 +19,7 @@ class LoadIndicatorOverlay {
   static LoadIndicatorOverlay* create(const std::string& platformName, platform::Published<double>& progress);
 
   GtkWidget* widget() const { return root_; }
-  bool barShown() const { return gtk_widget_get_visible(bar_); }
+  bool barShown() const { return bar_->shown(); }
   bool capsuleShown() const { return gtk_widget_get_visible(capsule_); }
   std::string capsuleText() const { return gtk_label_get_text(GTK_LABEL(label_)); }
 
@@ -26,10 +28,9 @@ class LoadIndicatorOverlay {
   void update(double progress);
 
   GtkWidget* root_;
-  GtkWidget* bar_;
+  std::unique_ptr<runtime::WebLoadProgressBar> bar_;
   GtkWidget* capsule_;
   GtkWidget* label_;
-  double fraction_ = 0;
   platform::Subscription subscription_;
 };
 

@@ -9,11 +9,12 @@
 
 #include "app/tirn_app_services.h"
 #include "platform/cookie_store.h"
+#include "tests/app/runtime/translated_texts_support.h"
+#include "tests/platform/cookie_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 #include "tests/platform/test_server_support.h"
 #include "tests/platform/web_view_support.h"
-#include "tests/app/runtime/translated_texts_support.h"
 
 namespace tirn {
 namespace {
@@ -274,9 +275,7 @@ TEST_F(TirnAppTest, TheHomeScreenSeesTheSessionInTheWebViewsCookieStore) {
   home::AccountService& accounts = services.home->model().accounts();
   EXPECT_FALSE(accounts.isGoogleSignedIn());
 
-  bool added = false;
-  platform::addCookie(services.webSession, {".youtube.com", "SAPISID", "abc"}, [&] { added = true; });
-  ASSERT_TRUE(testing::runUntil([&] { return added; }));
+  ASSERT_TRUE(testing::addCookieAndWait(services.webSession, {".youtube.com", "SAPISID", "abc"}));
   int told = 0;
   platform::Subscription counting = accounts.observe([&] { ++told; });
   accounts.refreshSessionState();

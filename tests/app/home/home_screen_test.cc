@@ -2,23 +2,23 @@
 // catalog store, router and web view pool, with the services that are not
 // on this tree yet (configuration, updates, DNS, accounts) behind their
 // interfaces, and a test clock for the carousel.
-#include <gtk/gtk.h>
+#include "app/home/home_screen.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "app/home/home_runtime_services.h"
-#include "app/home/home_screen.h"
 #include "app/home/home_theme.h"
-#include "app/screens/load_indicator_view.h"
 #include "app/home/home_window.h"
 #include "app/home/home_workspaces.h"
 #include "app/home/media_pool_adapter.h"
 #include "app/home/user_defaults_home_settings.h"
+#include "app/screens/load_indicator_view.h"
 #include "platform/audio_session.h"
 #include "platform/now_playing.h"
-#include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/runtime/blocking_services_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,8 +23,7 @@
 #include "app/screens/load_indicator_model.h"
 #include "app/screens/privacy_notice_model.h"
 #include "app/screens/sheet_host.h"
-#include "app/home/home_theme.h"
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/translated_texts_support.h"
@@ -40,11 +38,6 @@ const bool kTestAccessibility = [] {
   g_setenv("GTK_A11Y", "test", TRUE);
   return true;
 }();
-
-std::string screenshotPath(const std::string& name) {
-  if (const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) return std::string(folder) + "/" + name;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
 
 class NoImages final : public RemoteImageLoader {
  public:
@@ -100,7 +93,7 @@ class LocalizedScreensTest : public ::testing::Test {
   std::vector<std::string> present(GtkWidget* content, SheetOptions options, const std::string& screenshot) {
     host_->present(content, std::move(options), {});
     EXPECT_TRUE(testing::runUntil([this] { return host_->isRevealed(); }, std::chrono::milliseconds(5000)));
-    testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath(screenshot));
+    testing::snapshotWidget(GTK_WIDGET(window_), testing::screenshotPath(screenshot));
     std::vector<std::string> texts;
     collectTexts(host_->widget(), texts);
     return texts;
@@ -178,7 +171,7 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   home::HomeHubView* hub = home::HomeHubView::create(model, scheduler, images, nullptr);
   GtkWidget* overlay = gtk_window_get_child(window_);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), hub->widget());
-  testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath("localized-hub.png"));
+  testing::snapshotWidget(GTK_WIDGET(window_), testing::screenshotPath("localized-hub.png"));
 
   std::vector<std::string> texts;
   collectTexts(hub->widget(), texts);
@@ -206,7 +199,7 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   ASSERT_TRUE(model.browserShowingStartPage());
   home::BrowserWorkspaceView start(model, *browser, progress);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), start.widget());
-  testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath("localized-browser-start.png"));
+  testing::snapshotWidget(GTK_WIDGET(window_), testing::screenshotPath("localized-browser-start.png"));
   texts.clear();
   collectTexts(start.widget(), texts);
   EXPECT_TRUE(shown("Flotte Seiten"));

@@ -3,21 +3,21 @@
 // them), fixture pages from the test server, the real home model over
 // recording fakes of the services that are not local, and the real popup
 // sheet. Screenshots go into the build directory.
-#include "app/home/home_workspaces.h"
-
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/home/home_workspaces.h"
 #include "app/home/media_pool_adapter.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/screen_services.h"
-#include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/runtime/blocking_services_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -46,26 +46,10 @@ class RealPlatformPool final : public home::PlatformPool {
 };
 
 void saveScreenshot(GtkWidget* widget, const std::string& name) {
-  // Let the window lay out and paint what changed: two frames of its clock.
-  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
-    gint64 start = gdk_frame_clock_get_frame_counter(clock);
-    gtk_widget_queue_draw(widget);
-    runUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + 2; }, std::chrono::milliseconds(2000));
-  }
-  drainMainContext();
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  EXPECT_NE(node, nullptr) << name;
-  if (node) {
-    GdkTexture* texture =
-        gsk_renderer_render_texture(gtk_native_get_renderer(gtk_widget_get_native(widget)), node, nullptr);
-    EXPECT_TRUE(gdk_texture_save_to_png(texture, screenshotPath(name + ".png").c_str()));
-    g_object_unref(texture);
-    gsk_render_node_unref(node);
-  }
-  g_object_unref(paintable);
+  const std::string path = screenshotPath(name + ".png");
+  g_remove(path.c_str());
+  EXPECT_FALSE(snapshotWidget(widget, path).empty()) << name;
+  EXPECT_TRUE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) << path;
 }
 
 // The sheets' services that are not local, as small fakes.
