@@ -49,8 +49,8 @@ void TirnApp::startUp(GtkApplication* application) {
                                             .blockingViews = services.blockingViews,
                                             .userDefaults = services.userDefaults,
                                             .notifications = &services.notifications,
-                                            .security = &services.security,
-                                            .updates = &services.updates,
+                                            .configuration = &services.configuration,
+                                            .updates = &services.updateCheck,
                                             .dnsShield = &services.dnsShieldAdapters,
                                             .profileHandOver = &services.dnsShieldAdapters,
                                             .accounts = &services.homeAccounts});

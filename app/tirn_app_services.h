@@ -23,6 +23,7 @@
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
 #include "app/home/dns_shield_adapters.h"
+#include "app/screens/service_adapters.h"
 #include "app/services/app_update_manager.h"
 #include "app/services/dns_shield_manager.h"
 #include "app/services/http_icon_fetcher.h"
@@ -109,6 +110,10 @@ struct TirnApp::Services {
   services::AppUpdateManager updates{userDefaults, http,
                                      {.buildNumberText = std::to_string(home::currentBuildNumber()),
                                       .versionText = home::currentVersionString()}};
+  // The home screen, its sheets and the server screens see the
+  // configuration and the update check through these.
+  screens::SecurityManagerConfiguration configuration{security};
+  screens::UpdateManagerUpdates updateCheck{updates};
 
   // The home screen and its window, made at start-up so that a link the
   // application was started with has a window to be shown in.

@@ -25,7 +25,7 @@ void DisplayClipboard::setText(const std::string& text) {
   }
 }
 
-DefaultConfiguration::DefaultConfiguration() { config_.posters = services::defaultPosters(); }
+DefaultConfiguration::DefaultConfiguration() : config_(services::defaultLocalConfig()) {}
 
 void DefaultConfiguration::markNoticesSeen(std::int64_t createdAt) {
   if (createdAt <= lastSeen_) return;

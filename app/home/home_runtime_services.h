@@ -59,6 +59,7 @@ class DefaultConfiguration final : public ConfigurationService {
 
 class IdleUpdates final : public UpdateService {
  public:
+  std::int64_t currentBuildNumber() const override { return home::currentBuildNumber(); }
   const std::string& serverURL() const override { return server_; }
   const std::string& statusText() const override { return status_; }
   bool isChecking() const override { return false; }

@@ -1,8 +1,5 @@
 #include "app/home/home_screen.h"
 
-#include "app/home/app_build_info.h"
-#include "app/home/service_adapters.h"
-#include "app/home/sheet_service_adapters.h"
 #include "app/home/home_window.h"
 #include "app/runtime/tavix_script_handler.h"
 #include "app/screens/remote_image.h"
@@ -11,34 +8,6 @@
 namespace tirn::home {
 
 namespace {
-
-// The sheets' view of the resting configuration.
-class ServerRecordsOf final : public screens::ConfigurationService {
- public:
-  explicit ServerRecordsOf(home::ConfigurationService& configuration) : configuration_(configuration) {}
-  screens::ServerRecords records() const override {
-    screens::ServerRecords records = serverRecordsOf(services::TavixSecurityManager::defaultLocalConfig());
-    records.notices = configuration_.config().notices;
-    return records;
-  }
-  Subscription observe(std::function<void()> changed) override { return configuration_.observe(std::move(changed)); }
-  void fetchSignedAdminConfig() override { configuration_.fetchSignedAdminConfig({}); }
-  void markNoticesSeen(std::int64_t createdAt) override { configuration_.markNoticesSeen(createdAt); }
-  std::int64_t lastSeenNoticeAt() const override { return configuration_.lastSeenNoticeAt(); }
-
- private:
-  home::ConfigurationService& configuration_;
-};
-
-class BuildOf final : public screens::UpdateService {
- public:
-  explicit BuildOf(home::UpdateService& updates) : updates_(updates) {}
-  std::int64_t currentBuildNumber() const override { return home::currentBuildNumber(); }
-  std::string serverURL() const override { return updates_.serverURL(); }
-
- private:
-  home::UpdateService& updates_;
-};
 
 class AccountStatusOf final : public screens::AccountStatus {
  public:
@@ -74,16 +43,8 @@ class HomeScreen::Adapters {
         settings(s.userDefaults),
         names(s.userDefaults),
         profile(names),
-        restingRecords(defaultConfiguration),
-        restingBuild(idleUpdates),
-        securityOf(s.security ? std::make_unique<SecurityManagerConfiguration>(*s.security) : nullptr),
-        recordsOf(s.security ? std::make_unique<SecurityManagerRecords>(*s.security) : nullptr),
-        updatesOf(s.updates ? std::make_unique<UpdateManagerUpdates>(*s.updates) : nullptr),
-        buildOf(s.updates ? std::make_unique<UpdateManagerBuild>(*s.updates) : nullptr),
-        configuration(securityOf ? static_cast<home::ConfigurationService&>(*securityOf) : defaultConfiguration),
-        records(recordsOf ? static_cast<screens::ConfigurationService&>(*recordsOf) : restingRecords),
-        updates(updatesOf ? static_cast<home::UpdateService&>(*updatesOf) : idleUpdates),
-        build(buildOf ? static_cast<screens::UpdateService&>(*buildOf) : restingBuild),
+        configuration(s.configuration ? *s.configuration : defaultConfiguration),
+        updates(s.updates ? *s.updates : idleUpdates),
         dnsShield(s.dnsShield ? *s.dnsShield : noShield),
         handOver(s.profileHandOver ? *s.profileHandOver : noHandOver),
         accounts(s.accounts ? *s.accounts : signedOut),
@@ -98,22 +59,13 @@ class HomeScreen::Adapters {
   DisplayClipboard clipboard;
   // Resting services, for those not handed in.
   DefaultConfiguration defaultConfiguration;
-  ServerRecordsOf restingRecords;
   IdleUpdates idleUpdates;
-  BuildOf restingBuild;
   UnavailableDnsShield noShield;
   SignedOutAccounts signedOut;
   NoHandOver noHandOver;
-  // Adapters over the real services.
-  std::unique_ptr<SecurityManagerConfiguration> securityOf;
-  std::unique_ptr<SecurityManagerRecords> recordsOf;
-  std::unique_ptr<UpdateManagerUpdates> updatesOf;
-  std::unique_ptr<UpdateManagerBuild> buildOf;
   // What the model and the sheets use.
-  home::ConfigurationService& configuration;
-  screens::ConfigurationService& records;
-  home::UpdateService& updates;
-  screens::UpdateService& build;
+  ConfigurationService& configuration;
+  UpdateService& updates;
   DnsShieldService& dnsShield;
   screens::ProfileHandOver& handOver;
   AccountService& accounts;
@@ -188,7 +140,7 @@ void HomeScreen::makeWindow() {
   workspaces_->attachMediaLayer(frame_->overlay());
   sheets_ = std::make_unique<HomeSheets>(
       window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
-                                  a.records, a.build, a.handOver, a.accountStatus, a.profile,
+                                  a.handOver, a.accountStatus, a.profile,
                                   [&a](const std::string& address) { a.opener.open(address); }});
   frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
   workspaces_->setPopupSheet(sheets_.get());

@@ -24,8 +24,6 @@
 #include "app/runtime/web_view_pool.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/screen_services.h"
-#include "app/services/app_update_manager.h"
-#include "app/services/tavix_security_manager.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 
@@ -42,8 +40,8 @@ struct HomeScreenServices {
   // Where pages ask to shrink their media player; null: nobody asks.
   platform::NotificationCenter* notifications = nullptr;
   // Optional: the resting services stand in for those left null.
-  services::TavixSecurityManager* security = nullptr;
-  services::AppUpdateManager* updates = nullptr;
+  ConfigurationService* configuration = nullptr;
+  UpdateService* updates = nullptr;
   DnsShieldService* dnsShield = nullptr;
   screens::ProfileHandOver* profileHandOver = nullptr;
   AccountService* accounts = nullptr;

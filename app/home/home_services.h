@@ -1,8 +1,9 @@
 // What the home screen needs of the services around it, as small
 // interfaces: the composition root hands it the real services (through thin
-// adapters where a service's own shape differs), tests hand it fakes. Every
-// call is made on the main thread; `observe` callbacks run after the
-// service's state has changed.
+// adapters where a service's own shape differs), tests hand it fakes. The
+// services the sheets use too are declared with the sheets
+// (app/screens/screen_services.h). Every call is made on the main thread;
+// `observe` callbacks run after the service's state has changed.
 #pragma once
 
 #include <chrono>
@@ -12,40 +13,17 @@
 #include <optional>
 #include <string>
 
-#include "app/services/signed_config.h"
 #include "app/screens/scheduler.h"
+#include "app/screens/screen_services.h"
 #include "platform/published.h"
 
 namespace tirn::home {
 
 using platform::Subscription;
 
-// The signed administration configuration and the notices the user saw.
-class ConfigurationService {
- public:
-  virtual ~ConfigurationService() = default;
-  virtual const services::SignedConfigData& config() const = 0;
-  virtual std::int64_t lastSeenNoticeAt() const = 0;
-  // Raises the stored value to `createdAt` when that is larger.
-  virtual void markNoticesSeen(std::int64_t createdAt) = 0;
-  // One fetch pass over the servers; `done` runs on the main loop when it
-  // has ended, whatever its outcome.
-  virtual void fetchSignedAdminConfig(std::function<void()> done) = 0;
-  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
-};
-
-// The update check.
-class UpdateService {
- public:
-  virtual ~UpdateService() = default;
-  virtual const std::string& serverURL() const = 0;
-  virtual const std::string& statusText() const = 0;
-  virtual bool isChecking() const = 0;
-  virtual std::optional<std::string> latestInstallPageURL() const = 0;
-  virtual void checkUpdate() = 0;
-  virtual void updateServerURL(const std::string& address) = 0;
-  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
-};
+// The services the sheets share, declared with them.
+using screens::ConfigurationService;
+using screens::UpdateService;
 
 // The encrypted-DNS shield.
 class DnsShieldService {

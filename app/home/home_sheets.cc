@@ -12,7 +12,7 @@ using screens::SheetKind;
 
 HomeSheets::HomeSheets(GtkWindow* window, HomeSheetsServices services)
     : services_(services),
-      server_(services.serverRecords, services.updates, services.openURL),
+      server_(services.model.configuration(), services.model.updates(), services.openURL),
       guide_(window, services.handOver) {
   // The sheets, the server screens and the alert are drawn by the theme.
   installHomeTheme();

@@ -37,8 +37,6 @@ struct HomeSheetsServices {
   PlatformPool& pool;
   // The shared pool's cache clearing that keeps logins.
   std::function<void()> clearBrowsingCaches;
-  screens::ConfigurationService& serverRecords;
-  screens::UpdateService& updates;
   screens::ProfileHandOver& handOver;
   screens::AccountStatus& accounts;
   screens::ProfileState& profile;

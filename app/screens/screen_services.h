@@ -1,41 +1,51 @@
-// The services the sheets and server screens act on, as small interfaces:
-// the composition root hands the real services in (through adapters over
-// the configuration service, the update check, the DNS shield and the
-// account manager), and tests hand fakes. All calls on the main thread.
+// The services the home screen, its sheets and the server screens act on,
+// as small interfaces, one per service: the composition root hands in the
+// adapters over the real services (service_adapters.h), tests hand in
+// fakes. Every call is made on the main thread; `observe` callbacks run
+// after the service's state has changed.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/runtime/tirn_platform.h"
 #include "app/screens/server_records.h"
+#include "app/services/signed_config.h"
 #include "platform/published.h"
 
 namespace tirn::screens {
 
-// The administration configuration, as the screens use it.
+// The signed administration configuration and the notices the user saw.
 class ConfigurationService {
  public:
   virtual ~ConfigurationService() = default;
-  // The records of the configuration published now (cached or fetched).
-  virtual ServerRecords records() const = 0;
-  // Called after every publication of a configuration.
-  [[nodiscard]] virtual platform::Subscription observe(std::function<void()> changed) = 0;
-  // Starts one fetch of the signed configuration; failures are absorbed.
-  virtual void fetchSignedAdminConfig() = 0;
-  // Raises the seen-notice mark to `createdAt` when that is newer.
-  virtual void markNoticesSeen(std::int64_t createdAt) = 0;
+  // The configuration published now (cached or fetched).
+  virtual const services::SignedConfigData& config() const = 0;
   virtual std::int64_t lastSeenNoticeAt() const = 0;
+  // Raises the stored value to `createdAt` when that is larger.
+  virtual void markNoticesSeen(std::int64_t createdAt) = 0;
+  // One fetch pass over the servers; failures are absorbed. `done` (may be
+  // empty) runs on the main loop when it has ended, whatever its outcome.
+  virtual void fetchSignedAdminConfig(std::function<void()> done) = 0;
+  // Called after every publication of a configuration or the seen mark.
+  [[nodiscard]] virtual platform::Subscription observe(std::function<void()> changed) = 0;
 };
 
-// The update check's two values the overlay reads.
+// The update check and the running build.
 class UpdateService {
  public:
   virtual ~UpdateService() = default;
   virtual std::int64_t currentBuildNumber() const = 0;
   // Base address of the update server, without a trailing slash.
-  virtual std::string serverURL() const = 0;
+  virtual const std::string& serverURL() const = 0;
+  virtual const std::string& statusText() const = 0;
+  virtual bool isChecking() const = 0;
+  virtual std::optional<std::string> latestInstallPageURL() const = 0;
+  virtual void checkUpdate() = 0;
+  virtual void updateServerURL(const std::string& address) = 0;
+  [[nodiscard]] virtual platform::Subscription observe(std::function<void()> changed) = 0;
 };
 
 // The DNS shield's profile hand-over and its guide.

@@ -1,8 +1,7 @@
 // What the sheets and server screens read of the administration
 // configuration: its notice, maintenance and update records, copied out of
 // one published configuration so the screens' models are tested without
-// the configuration service. The composition root fills them from the
-// published configuration.
+// the configuration service.
 #pragma once
 
 #include <vector>
@@ -22,5 +21,10 @@ struct ServerRecords {
   AppUpdate appUpdate;
   bool operator==(const ServerRecords&) const = default;
 };
+
+// The records the screens show of one configuration.
+inline ServerRecords serverRecordsOf(const services::SignedConfigData& config) {
+  return ServerRecords{.notices = config.notices, .maintenance = config.maintenance, .appUpdate = config.appUpdate};
+}
 
 }  // namespace tirn::screens

@@ -98,7 +98,7 @@ ServerScreenLayer::~ServerScreenLayer() {
 }
 
 void ServerScreenLayer::refresh() {
-  ServerRecords records = configuration_.records();
+  ServerRecords records = serverRecordsOf(configuration_.config());
   ServerScreen next = model_.screen(records, updates_.currentBuildNumber());
   bool sameRecords = next == ServerScreen::kMaintenance ? records.maintenance == shown_.maintenance
                                                         : records.appUpdate == shown_.appUpdate;
@@ -114,13 +114,13 @@ void ServerScreenLayer::refresh() {
   switch (next) {
     case ServerScreen::kMaintenance:
       maintenance_ = std::make_unique<TavixMaintenanceView>(records.maintenance,
-                                                            [this] { configuration_.fetchSignedAdminConfig(); });
+                                                            [this] { configuration_.fetchSignedAdminConfig({}); });
       gtk_box_append(GTK_BOX(root_.get()), maintenance_->widget());
       break;
     case ServerScreen::kUpdate:
       update_ = std::make_unique<TavixUpdatePopupView>(records.appUpdate, updates_.serverURL(), openURL_, [this] {
         // The build advertised at the moment of the tap.
-        model_.dismissUpdate(configuration_.records());
+        model_.dismissUpdate(serverRecordsOf(configuration_.config()));
         refresh();
       });
       gtk_box_append(GTK_BOX(root_.get()), update_->widget());

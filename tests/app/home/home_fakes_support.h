@@ -1,5 +1,6 @@
-// Recording fakes of the services the home model talks to, and a fixture
-// that builds the model over them with a store in a private defaults file.
+// Recording fakes of the services the home model talks to (with those it
+// shares with the sheets, from service_fakes_support.h), and a fixture that
+// builds the model over them with a store in a private defaults file.
 #pragma once
 
 #include <filesystem>
@@ -13,72 +14,9 @@
 #include "app/home/home_model.h"
 #include "platform/user_defaults.h"
 #include "tests/app/screens/fake_scheduler_support.h"
+#include "tests/app/screens/service_fakes_support.h"
 
 namespace tirn::testing {
-
-// Observers of a fake, told by changed().
-class FakeObservable {
- public:
-  home::Subscription observeChanges(std::function<void()> changed) {
-    return revision_.observe([changed = std::move(changed)](int) { changed(); });
-  }
-  void changed() { revision_.set(revision_.get() + 1); }
-
- private:
-  platform::Published<int> revision_{0};
-};
-
-class FakeConfiguration final : public home::ConfigurationService, public FakeObservable {
- public:
-  services::SignedConfigData value;
-  std::int64_t lastSeen = 0;
-  int fetches = 0;
-  std::vector<std::function<void()>> pendingFetches;
-
-  const services::SignedConfigData& config() const override { return value; }
-  std::int64_t lastSeenNoticeAt() const override { return lastSeen; }
-  void markNoticesSeen(std::int64_t createdAt) override {
-    marked.push_back(createdAt);
-    if (createdAt > lastSeen) lastSeen = createdAt;
-    changed();
-  }
-  void fetchSignedAdminConfig(std::function<void()> done) override {
-    ++fetches;
-    pendingFetches.push_back(std::move(done));
-  }
-  // Ends the oldest fetch with `config` published.
-  void finishFetch(services::SignedConfigData config) {
-    value = std::move(config);
-    changed();
-    auto done = pendingFetches.front();
-    pendingFetches.erase(pendingFetches.begin());
-    done();
-  }
-  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
-  std::vector<std::int64_t> marked;
-};
-
-class FakeUpdates final : public home::UpdateService, public FakeObservable {
- public:
-  std::string server = "https://updates.example";
-  std::string status = "Share link for other iPhones & Android";
-  bool checking = false;
-  std::optional<std::string> installPage;
-  int checks = 0;
-  std::vector<std::string> adopted;
-
-  const std::string& serverURL() const override { return server; }
-  const std::string& statusText() const override { return status; }
-  bool isChecking() const override { return checking; }
-  std::optional<std::string> latestInstallPageURL() const override { return installPage; }
-  void checkUpdate() override { ++checks; }
-  void updateServerURL(const std::string& address) override {
-    adopted.push_back(address);
-    server = address;
-    changed();
-  }
-  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
-};
 
 class FakeDnsShield final : public home::DnsShieldService, public FakeObservable {
  public:

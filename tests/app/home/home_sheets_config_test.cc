@@ -6,9 +6,9 @@
 
 #include "app/home/home_model.h"
 #include "app/home/home_sheets.h"
-#include "app/home/sheet_service_adapters.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/server_screen_views.h"
+#include "app/screens/service_adapters.h"
 #include "platform/http_session.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/platform/main_loop_support.h"
@@ -16,28 +16,6 @@
 
 namespace tirn::home {
 namespace {
-
-// The home screen's view of the same configuration service (notices only;
-// the home screen's own adapter does the rest).
-class HomeConfigOf final : public ConfigurationService {
- public:
-  explicit HomeConfigOf(services::TavixSecurityManager& security) : security_(security) { refresh(); }
-  const services::SignedConfigData& config() const override { return config_; }
-  std::int64_t lastSeenNoticeAt() const override { return security_.lastSeenNoticeAt.get(); }
-  void markNoticesSeen(std::int64_t createdAt) override { security_.markNoticesSeen(createdAt); }
-  void fetchSignedAdminConfig(std::function<void()> done) override { security_.fetchSignedAdminConfig(done); }
-  Subscription observe(std::function<void()> changed) override {
-    return security_.signedConfig.observe([this, changed](const services::SignedConfigData&) {
-      refresh();
-      changed();
-    });
-  }
-
- private:
-  void refresh() { config_.notices = security_.signedConfig.get().notices; }
-  services::TavixSecurityManager& security_;
-  services::SignedConfigData config_;
-};
 
 class CachedConfigurationTest : public ::testing::Test {
  protected:
@@ -56,15 +34,15 @@ class CachedConfigurationTest : public ::testing::Test {
           security(defaults, http, [](const std::string&, const std::string&) { return std::string("{\"ok\":false}"); },
                    {.cacheFilePath = services::signedConfigCachePath(profile.directories())}),
           updates(defaults, http, {.buildNumberText = std::string("7")}),
-          records(security),
-          build(updates),
-          layer(records, build, [this](const std::string& url) { opened.push_back(url); }) {}
+          configuration(security),
+          updateCheck(updates),
+          layer(configuration, updateCheck, [this](const std::string& url) { opened.push_back(url); }) {}
     platform::UserDefaults defaults;
     platform::HttpSession http;
     services::TavixSecurityManager security;
     services::AppUpdateManager updates;
-    SecurityManagerRecords records;
-    UpdateManagerBuild build;
+    screens::SecurityManagerConfiguration configuration;
+    screens::UpdateManagerUpdates updateCheck;
     std::vector<std::string> opened;
     screens::ServerScreenLayer layer;
   };
@@ -104,7 +82,6 @@ TEST_F(CachedConfigurationTest, MaintenanceAndThenTheUpdatePopupFromTheCache) {
 TEST_F(CachedConfigurationTest, TheBellsDotFromACachedNotice) {
   cache(R"({"notices":[{"id":"n1","title":"New servers","message":"Faster now.","created_at":150}]})");
   Start start(profile_);
-  HomeConfigOf configuration(start.security);
   start.security.markNoticesSeen(100);
   UserDefaultsHomeSettings settings(start.defaults);
   settings.setPrivacyNoticeSeen(true);
@@ -118,7 +95,8 @@ TEST_F(CachedConfigurationTest, TheBellsDotFromACachedNotice) {
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
   HomeModel model(
-      HomeServices{store, router, configuration, updates, dns, accounts, pool, opener, clipboard, scheduler, settings});
+      HomeServices{store, router, start.configuration, updates, dns, accounts, pool, opener, clipboard, scheduler,
+                   settings});
   EXPECT_TRUE(model.hasUnreadNotices());
   model.bellTapped();
   EXPECT_FALSE(model.hasUnreadNotices());

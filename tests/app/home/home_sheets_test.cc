@@ -23,34 +23,6 @@ using testing::runUntil;
 
 // --- Fakes of the screens' services ---
 
-class FakeServerRecords final : public screens::ConfigurationService {
- public:
-  screens::ServerRecords value;
-  int fetches = 0;
-  std::int64_t lastSeen = 0;
-  void publish(screens::ServerRecords records) {
-    value = std::move(records);
-    revision_.set(revision_.get() + 1);
-  }
-  screens::ServerRecords records() const override { return value; }
-  platform::Subscription observe(std::function<void()> changed) override {
-    return revision_.observe([changed = std::move(changed)](int) { changed(); });
-  }
-  void fetchSignedAdminConfig() override { ++fetches; }
-  void markNoticesSeen(std::int64_t createdAt) override { lastSeen = std::max(lastSeen, createdAt); }
-  std::int64_t lastSeenNoticeAt() const override { return lastSeen; }
-
- private:
-  platform::Published<int> revision_{0};
-};
-
-class FakeBuild final : public screens::UpdateService {
- public:
-  std::int64_t running = 7;
-  std::int64_t currentBuildNumber() const override { return running; }
-  std::string serverURL() const override { return "https://updates.example.org"; }
-};
-
 class FakeHandOver final : public screens::ProfileHandOver {
  public:
   std::vector<std::string> installed;
@@ -144,6 +116,7 @@ struct HomeRun {
         accountStatus(accounts),
         model(HomeServices{store, router, configuration, updates, dns, accounts, pool, opener, clipboard, scheduler,
                            settings}) {
+    updates.server = "https://updates.example.org";  // where the update popup's downloads point
     window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_default_size(window, 390, 844);
     overlay = gtk_overlay_new();
@@ -152,8 +125,8 @@ struct HomeRun {
     gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
-        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, records, build, handOver,
-                                   accountStatus, profileState, [this](const std::string& url) { opened.push_back(url); }});
+        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, handOver, accountStatus, profileState,
+                                   [this](const std::string& url) { opened.push_back(url); }});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
@@ -188,8 +161,6 @@ struct HomeRun {
   testing::FakeOpener opener;
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
-  FakeServerRecords records;
-  FakeBuild build;
   FakeHandOver handOver;
   HomeModel model;
   int cacheClears = 0;
@@ -490,7 +461,7 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   records.maintenance = {true, "", ""};
   records.appUpdate.iosBuild = 9;
   records.appUpdate.iosVersion = "2.4";
-  run.records.publish(records);
+  run.configuration.publish(records);
   screens::ServerScreenLayer& layer = run.sheets->serverScreens();
   ASSERT_EQ(layer.screen(), screens::ServerScreen::kMaintenance);
   EXPECT_TRUE(gtk_widget_get_visible(layer.widget()));
@@ -501,10 +472,10 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 60);
   click(layer.maintenance()->checkButton());
   click(layer.maintenance()->checkButton());
-  EXPECT_EQ(run.records.fetches, 2);
+  EXPECT_EQ(run.configuration.fetches, 2);
 
   records.maintenance.enabled = false;
-  run.records.publish(records);
+  run.configuration.publish(records);
   ASSERT_EQ(layer.screen(), screens::ServerScreen::kUpdate);
   EXPECT_TRUE(showsText(layer.widget(), "TAVIX Update v2.4"));
   EXPECT_TRUE(showsText(layer.widget(), "New Version Available (Build 9)"));
@@ -519,7 +490,7 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   records.appUpdate.iosBuild = 10;
   records.appUpdate.forceUpdate = true;
   records.appUpdate.iosIpaUrl = "http://cdn.example.org/Tirn.ipa";  // not https: no button
-  run.records.publish(records);
+  run.configuration.publish(records);
   ASSERT_EQ(layer.screen(), screens::ServerScreen::kUpdate);
   EXPECT_TRUE(showsText(layer.widget(), "Required Update • Build 10"));
   EXPECT_EQ(layer.updatePopup()->packageButton(), nullptr);

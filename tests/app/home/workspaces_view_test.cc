@@ -53,26 +53,6 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
 }
 
 // The sheets' services that are not local, as small fakes.
-class NoServerRecords final : public screens::ConfigurationService {
- public:
-  screens::ServerRecords records() const override { return {}; }
-  platform::Subscription observe(std::function<void()> changed) override {
-    return revision_.observe([changed = std::move(changed)](int) { changed(); });
-  }
-  void fetchSignedAdminConfig() override {}
-  void markNoticesSeen(std::int64_t) override {}
-  std::int64_t lastSeenNoticeAt() const override { return 0; }
-
- private:
-  platform::Published<int> revision_{0};
-};
-
-class SameBuild final : public screens::UpdateService {
- public:
-  std::int64_t currentBuildNumber() const override { return 7; }
-  std::string serverURL() const override { return "https://updates.example.org"; }
-};
-
 class NoHandOver final : public screens::ProfileHandOver {
  public:
   platform::Published<bool> guide{false};
@@ -491,14 +471,12 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
 }
 
 TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
-  NoServerRecords records;
-  SameBuild build;
   NoHandOver handOver;
   SignedOut signedOut;
   NoNames names;
   screens::ProfileState profileState(names);
   home::HomeSheets sheets(window().window(),
-                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, records, build, handOver,
+                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, handOver,
                                                    signedOut, profileState, [](const std::string&) {}});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
   workspaces_->setPopupSheet(&sheets);

@@ -1,8 +1,10 @@
-#include "app/home/service_adapters.h"
+#include "app/screens/service_adapters.h"
 
 #include <memory>
 
-namespace tirn::home {
+namespace tirn::screens {
+
+using platform::Subscription;
 
 namespace {
 // One subscription that stops both of two.
@@ -40,4 +42,4 @@ Subscription UpdateManagerUpdates::observe(std::function<void()> changed) {
   return both(std::move(a), std::move(b));
 }
 
-}  // namespace tirn::home
+}  // namespace tirn::screens
