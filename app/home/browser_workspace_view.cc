@@ -36,7 +36,7 @@ GtkWidget* label(const char* text, const char* cssClass) {
 GtkWidget* historyRow(const char* cssClass, int symbolPixels) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_add_css_class(box, cssClass);
-  gtk_box_append(GTK_BOX(box), symbolImage("lock.fill", symbolPixels));
+  gtk_box_append(GTK_BOX(box), screens::makeSymbol("lock.fill", symbolPixels));
   GtkWidget* text = label(tr(kZeroHistory), nullptr);
   gtk_label_set_wrap(GTK_LABEL(text), TRUE);
   gtk_box_append(GTK_BOX(box), text);
@@ -84,7 +84,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   gtk_widget_add_css_class(header, "browser-header");
   GtkWidget* homeLabel = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_box_append(GTK_BOX(homeLabel), tavixOrbNew(26));
-  gtk_box_append(GTK_BOX(homeLabel), symbolImage("chevron.left", 12));
+  gtk_box_append(GTK_BOX(homeLabel), screens::makeSymbol("chevron.left", 12));
   GtkWidget* home = iconButton(homeLabel, tr("Home"), "browser-tool");
   g_signal_connect_swapped(home, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.goHome(); }), this);
   gtk_box_append(GTK_BOX(header), home);
@@ -93,7 +93,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   gtk_widget_set_hexpand(spacer, TRUE);
   gtk_box_append(GTK_BOX(header), spacer);
   GtkWidget* capsuleLabel = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  gtk_box_append(GTK_BOX(capsuleLabel), symbolImage("shield.lefthalf.filled", 12));
+  gtk_box_append(GTK_BOX(capsuleLabel), screens::makeSymbol("shield.lefthalf.filled", 12));
   count_ = label("0", nullptr);
   gtk_box_append(GTK_BOX(capsuleLabel), count_);
   capsule_ = iconButton(capsuleLabel, tr("Blocked popups"), "blocked-capsule");
@@ -130,7 +130,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
 
   GtkWidget* capsule = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_widget_add_css_class(capsule, "search-capsule");
-  GtkWidget* glass = symbolImage("magnifyingglass", 16);
+  GtkWidget* glass = screens::makeSymbol("magnifyingglass", 16);
   gtk_widget_add_css_class(glass, "lilac");
   gtk_box_append(GTK_BOX(capsule), glass);
   search_ = entry(tr("Search the web or enter URL..."), GTK_INPUT_PURPOSE_URL);
@@ -145,7 +145,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   };
   g_signal_connect_swapped(search_, "activate", G_CALLBACK(submitDraft), this);
   gtk_box_append(GTK_BOX(capsule), search_);
-  go_ = iconButton(symbolImage("arrow.right", 14), tr("Search"), "search-go");
+  go_ = iconButton(screens::makeSymbol("arrow.right", 14), tr("Search"), "search-go");
   g_signal_connect_swapped(go_, "clicked", G_CALLBACK(submitDraft), this);
   gtk_box_append(GTK_BOX(capsule), go_);
   gtk_box_append(GTK_BOX(body), capsule);
@@ -203,7 +203,7 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
   GtkWidget* home = iconButton(tavixOrbNew(26), tr("Home"), "browser-tool");
   g_signal_connect_swapped(home, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.goHome(); }), this);
   gtk_box_append(GTK_BOX(toolbar), home);
-  back_ = iconButton(symbolImage("chevron.left", 16), tr("Back"), "browser-tool");
+  back_ = iconButton(screens::makeSymbol("chevron.left", 16), tr("Back"), "browser-tool");
   g_signal_connect_swapped(back_, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->back(); }), this);
   gtk_box_append(GTK_BOX(toolbar), back_);
   GtkWidget* addressCapsule = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -223,16 +223,16 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
                            this);
   gtk_box_append(GTK_BOX(addressCapsule), address_);
   gtk_box_append(GTK_BOX(toolbar), addressCapsule);
-  searchHome_ = iconButton(symbolImage("magnifyingglass.circle.fill", 16), tr("Search home"), "browser-tool");
+  searchHome_ = iconButton(screens::makeSymbol("magnifyingglass.circle.fill", 16), tr("Search home"), "browser-tool");
   g_signal_connect_swapped(searchHome_, "clicked",
                            G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.showBrowserSearchHome(); }), this);
   gtk_box_append(GTK_BOX(toolbar), searchHome_);
-  GtkWidget* reload = iconButton(symbolImage("arrow.clockwise", 16), tr("Reload"), "browser-tool");
+  GtkWidget* reload = iconButton(screens::makeSymbol("arrow.clockwise", 16), tr("Reload"), "browser-tool");
   g_signal_connect_swapped(reload, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.requestReload(); }),
                            this);
   gtk_box_append(GTK_BOX(toolbar), reload);
   desktopShown_ = model_.isDesktopMode();
-  desktopIcon_ = symbolImage(browserDesktopButtonSymbol(desktopShown_), 16);
+  desktopIcon_ = screens::makeSymbol(browserDesktopButtonSymbol(desktopShown_), 16);
   desktop_ = iconButton(desktopIcon_, tr("Desktop site"), "browser-tool");
   g_signal_connect_swapped(desktop_, "clicked",
                            G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.toggleDesktopMode(); }), this);

@@ -45,7 +45,8 @@ void MediaLayerView::rebuildButtons() {
   while (GtkWidget* child = gtk_widget_get_first_child(buttonBar_)) gtk_box_remove(GTK_BOX(buttonBar_), child);
   buttonWidgets_.clear();
   for (const MiniPlayerButton& button : layer_.buttons()) {
-    GtkWidget* widget = iconButton(symbolImage(button.symbol, 11), button.accessibleName.c_str(), "mini-button");
+    GtkWidget* widget =
+        iconButton(screens::makeSymbol(button.symbol, 11), button.accessibleName.c_str(), "mini-button");
     if (button.accent) gtk_widget_add_css_class(widget, "accent");
     screens::onClicked(widget, [this, action = button.action] { layer_.press(action); });
     gtk_box_append(GTK_BOX(buttonBar_), widget);

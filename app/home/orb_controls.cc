@@ -35,7 +35,7 @@ void breakAtSpacesOnly(GtkWidget* label, const std::string& text) {
 
 GtkWidget* menuRow(const AppMenuRow& row) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  GtkWidget* icon = symbolImage(row.symbol, 16);
+  GtkWidget* icon = screens::makeSymbol(row.symbol, 16);
   gtk_widget_set_size_request(icon, 22, -1);
   gtk_box_append(GTK_BOX(box), icon);
   GtkWidget* label = gtk_label_new(row.title.c_str());
@@ -79,7 +79,7 @@ OrbControls::OrbControls(HomeModel& model, OrbPlacement& placement, MediaPool& p
   gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_END);
   gtk_widget_set_hexpand(title, TRUE);
   gtk_box_append(GTK_BOX(header), title);
-  GtkWidget* close = iconButton(symbolImage("xmark", 12), tr("Close"), "orb-menu-close");
+  GtkWidget* close = iconButton(screens::makeSymbol("xmark", 12), tr("Close"), "orb-menu-close");
   g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](OrbControls* self) { self->model_.setShowAppMenu(false); }),
                            this);
   gtk_box_append(GTK_BOX(header), close);

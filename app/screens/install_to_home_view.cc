@@ -33,15 +33,9 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   gtk_box_append(GTK_BOX(stack), header);
 
   // Download button and the hand-over's failure line.
-  GtkWidget* look = addClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10), {"install-download"});
-  GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  gtk_widget_set_hexpand(inner, TRUE);
-  gtk_widget_set_halign(inner, GTK_ALIGN_CENTER);
   downloadSymbol_ = makeSymbol("arrow.down.circle.fill", 24);
   downloadLabel_ = makeLabel("", {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f, .centreLines = true});
-  gtk_box_append(GTK_BOX(inner), downloadSymbol_);
-  gtk_box_append(GTK_BOX(inner), downloadLabel_);
-  gtk_box_append(GTK_BOX(look), inner);
+  GtkWidget* look = addClasses(makeCentredRow(downloadSymbol_, downloadLabel_, 10), {"install-download"});
   download_ = makeButton(look, "", {"sheet-plain"}, [this] { pressDownload(); });
   gtk_box_append(GTK_BOX(stack), download_);
   errorLine_ = makeLabel("", {"sheet-caption", "install-error"}, {.xalign = 0.5f, .centreLines = true});
@@ -66,10 +60,10 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   gtk_box_append(GTK_BOX(stack), card);
 
   // Settings button.
+  GtkWidget* settingsLabel = makeLabel(tr("Open iPhone Settings (Profile Downloaded)"),
+                                       {"sheet-subheadline", "sheet-bold"}, {.xalign = 0.5f, .centreLines = true});
   GtkWidget* settingsLook =
-      addClasses(makeSymbolTextRow("gearshape.fill", 16, tr("Open iPhone Settings (Profile Downloaded)"),
-                                   {"sheet-subheadline", "sheet-bold"}, 8),
-                 {"install-settings"});
+      addClasses(makeCentredRow(makeSymbol("gearshape.fill", 16), settingsLabel, 8), {"install-settings"});
   settings_ = makeButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"), {"sheet-plain"},
                          [this] { shield_.openIOSSettings(); });
   gtk_box_append(GTK_BOX(stack), settings_);

@@ -67,14 +67,9 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
   }
   gtk_box_append(GTK_BOX(stack), privacy);
 
-  GtkWidget* cacheLook = addClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8), {"privacy-cache"});
-  GtkWidget* cacheInner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_hexpand(cacheInner, TRUE);
-  gtk_widget_set_halign(cacheInner, GTK_ALIGN_CENTER);
-  gtk_box_append(GTK_BOX(cacheInner), makeSymbol("trash.slash.fill", 16));
   cacheLabel_ = makeLabel(cacheButtonText(false), {"sheet-subheadline", "sheet-semibold"}, {.xalign = 0.5f});
-  gtk_box_append(GTK_BOX(cacheInner), cacheLabel_);
-  gtk_box_append(GTK_BOX(cacheLook), cacheInner);
+  GtkWidget* cacheLook =
+      addClasses(makeCentredRow(makeSymbol("trash.slash.fill", 16), cacheLabel_, 8), {"privacy-cache"});
   cache_ = makeButton(cacheLook, cacheButtonText(false), {"sheet-plain"}, [this] {
     if (actions_.onClearCache) actions_.onClearCache();
     cacheCleared_ = true;

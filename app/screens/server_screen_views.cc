@@ -9,7 +9,8 @@ namespace {
 
 GtkWidget* wideButton(const char* symbol, const std::string& text, std::initializer_list<const char*> textClasses,
                       const char* lookClass, std::function<void()> action) {
-  GtkWidget* look = addClasses(makeSymbolTextRow(symbol, 16, text, textClasses, 8), {lookClass});
+  GtkWidget* label = makeLabel(text, textClasses, {.xalign = 0.5f, .centreLines = true});
+  GtkWidget* look = addClasses(makeCentredRow(symbol ? makeSymbol(symbol, 16) : nullptr, label, 8), {lookClass});
   return makeButton(look, text, {"sheet-plain"}, std::move(action));
 }
 

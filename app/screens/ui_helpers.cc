@@ -71,15 +71,14 @@ GtkWidget* makeSymbol(const std::string& symbol, int pixelSize, Classes classes)
   return addClasses(image, classes);
 }
 
-GtkWidget* makeSymbolTextRow(const char* symbol, int symbolSize, const std::string& text, Classes textClasses,
-                             int spacing) {
+GtkWidget* makeCentredRow(GtkWidget* symbol, GtkWidget* label, int spacing) {
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, spacing);
   gtk_widget_set_halign(row, GTK_ALIGN_FILL);
   GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, spacing);
   gtk_widget_set_halign(inner, GTK_ALIGN_CENTER);
   gtk_widget_set_hexpand(inner, TRUE);
-  if (symbol) gtk_box_append(GTK_BOX(inner), makeSymbol(symbol, symbolSize));
-  gtk_box_append(GTK_BOX(inner), makeLabel(text, textClasses, {.xalign = 0.5f, .centreLines = true}));
+  if (symbol) gtk_box_append(GTK_BOX(inner), symbol);
+  gtk_box_append(GTK_BOX(inner), label);
   gtk_box_append(GTK_BOX(row), inner);
   return row;
 }

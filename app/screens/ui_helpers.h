@@ -46,10 +46,9 @@ GtkWidget* makeButton(GtkWidget* child, const std::string& accessibleName, Class
 // A symbolic icon for a system symbol name at `pixelSize`; decoration only
 // (the control it sits in carries the name).
 GtkWidget* makeSymbol(const std::string& symbol, int pixelSize, Classes classes = {});
-// A horizontal row: an optional symbol and a text, centred; for the wide
-// buttons of the sheets.
-GtkWidget* makeSymbolTextRow(const char* symbol, int symbolSize, const std::string& text, Classes textClasses,
-                             int spacing);
+// A horizontal row with `symbol` (none: null) and `label` centred in it;
+// the look of the sheets' wide buttons.
+GtkWidget* makeCentredRow(GtkWidget* symbol, GtkWidget* label, int spacing);
 void setMargins(GtkWidget* widget, int top, int end, int bottom, int start);
 GtkWidget* makeSpacer();
 // The vertical scroll area every sheet and server screen puts its content
