@@ -19,6 +19,7 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/blocking_services_support.h"
+#include "tests/app/screens/idle_services_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -29,11 +30,6 @@ const bool kTestAccessibility = [] {
   g_setenv("GTK_A11Y", "test", TRUE);
   return true;
 }();
-
-class NoImages final : public screens::RemoteImageLoader {
- public:
-  void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
-};
 
 class HomeScreenTest : public WebViewTest {
  protected:

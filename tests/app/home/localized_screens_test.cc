@@ -27,6 +27,7 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/translated_texts_support.h"
+#include "tests/app/screens/idle_services_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -38,21 +39,6 @@ const bool kTestAccessibility = [] {
   g_setenv("GTK_A11Y", "test", TRUE);
   return true;
 }();
-
-class NoImages final : public RemoteImageLoader {
- public:
-  void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
-};
-
-class NoHandOver final : public ProfileHandOver {
- public:
-  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)>) override {}
-  void openIOSSettings() override {}
-  platform::Published<bool>& showProfileGuide() override { return guide_; }
-
- private:
-  platform::Published<bool> guide_{false};
-};
 
 // Every label on screen under `root`.
 void collectTexts(GtkWidget* root, std::vector<std::string>& out) {
@@ -105,7 +91,7 @@ class LocalizedScreensTest : public ::testing::Test {
 
 TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
   testing::TranslatedTexts xx;
-  NoHandOver handOver;
+  testing::NoHandOver handOver;
   runtime::TirnPlatform twitch{.id = "twitch", .name = "Twitch", .subtitle = "App Mode • Live streams",
                                .urlString = "https://m.twitch.tv/", .systemIcon = "play.tv.fill",
                                .accentHex = "purple"};
@@ -164,7 +150,7 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   testing::FakeOpener opener;
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
-  NoImages images;
+  testing::NoImages images;
   home::HomeModel model(home::HomeServices{store, router, configuration, updates, dns, accounts, pool, opener,
                                            clipboard, scheduler, settings});
   home::installHomeTheme();

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/home/home_workspaces.h"
+#include "app/home/home_runtime_services.h"
 #include "app/home/media_pool_adapter.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/profile_state.h"
@@ -18,6 +19,7 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/blocking_services_support.h"
+#include "tests/app/screens/idle_services_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -25,25 +27,6 @@ namespace {
 
 using home::HomeWorkspaces;
 using runtime::TirnPlatform;
-
-// The home model's pool operations over the real pool.
-class RealPlatformPool final : public home::PlatformPool {
- public:
-  explicit RealPlatformPool(runtime::WebViewPool& pool) : pool_(pool) {}
-  std::optional<PooledPage> pooledPage(const std::string& id) override {
-    WebKitWebView* view = pool_.webView(id);
-    if (!view) return std::nullopt;
-    const char* uri = webkit_web_view_get_uri(view);
-    return PooledPage{uri ? std::optional<std::string>(uri) : std::nullopt};
-  }
-  void remove(const std::string& id) override { pool_.remove(id); }
-  void setPipAppearance(bool on, const std::string& id) override { pool_.setPipAppearance(on, id); }
-  void suspendInactiveTabs(const std::optional<std::string>& except) override { pool_.suspendInactiveTabs(except); }
-  void resumeBackgroundMediaIfPlaying(bool allow) override { pool_.resumeBackgroundMediaIfPlaying(allow); }
-
- private:
-  runtime::WebViewPool& pool_;
-};
 
 void saveScreenshot(GtkWidget* widget, const std::string& name) {
   const std::string path = screenshotPath(name + ".png");
@@ -53,14 +36,6 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
 }
 
 // The sheets' services that are not local, as small fakes.
-class NoHandOver final : public screens::ProfileHandOver {
- public:
-  platform::Published<bool> guide{false};
-  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)>) override {}
-  void openIOSSettings() override {}
-  platform::Published<bool>& showProfileGuide() override { return guide; }
-};
-
 class SignedOut final : public screens::AccountStatus {
  public:
   bool isGoogleSignedIn() const override { return false; }
@@ -115,7 +90,7 @@ class WorkspacesViewTest : public WebViewTest {
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
     services_ = std::make_unique<BlockingServices>(profile(), session(), *defaults_, server().url("/"));
     pool_ = &services_->pool();
-    homePool_ = std::make_unique<RealPlatformPool>(*pool_);
+    homePool_ = std::make_unique<home::WebViewPoolAdapter>(*pool_);
     media_ = std::make_unique<home::WebViewMediaPool>(*pool_);
     model_ = std::make_unique<home::HomeModel>(home::HomeServices{*store_, router_, configuration_, updates_, dns_,
                                                                   accounts_, *homePool_, opener_, clipboard_,
@@ -186,7 +161,7 @@ class WorkspacesViewTest : public WebViewTest {
   FakeSettings settings_;
   std::unique_ptr<BlockingServices> services_;
   runtime::WebViewPool* pool_ = nullptr;
-  std::unique_ptr<RealPlatformPool> homePool_;
+  std::unique_ptr<home::WebViewPoolAdapter> homePool_;
   std::unique_ptr<home::WebViewMediaPool> media_;
   std::unique_ptr<home::HomeModel> model_;
   std::unique_ptr<home::UserDefaultsHomeSettings> settingsProfile_;
