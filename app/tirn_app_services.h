@@ -20,6 +20,7 @@
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/mpris_media_remote.h"
 #include "app/runtime/platform_store.h"
+#include "app/runtime/remote_icon_cache.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
 #include "app/home/dns_shield_adapters.h"
@@ -28,6 +29,8 @@
 #include "app/services/dns_shield_manager.h"
 #include "app/services/http_icon_fetcher.h"
 #include "app/services/tavix_security_manager.h"
+#include "app/screens/remote_image.h"
+#include "app/screens/scheduler.h"
 #include "app/tirn_app.h"
 #include "platform/app_directories.h"
 #include "platform/app_lifecycle.h"
@@ -65,6 +68,11 @@ struct TirnApp::Services {
   platform::NotificationCenter notifications;
   // Tirn's own requests (not the web views'); start-up accepts all cookies.
   platform::HttpSession http;
+  // Remote pictures over it: the icons of catalog entries (cached), the
+  // posters' images.
+  runtime::RemoteIconCache icons{http};
+  screens::HttpRemoteImageLoader images{http};
+  screens::MainLoopScheduler scheduler;
   platform::WebSession webSession{directories};
   // The one engine bridge; its signature check needs no engine. Start-up
   // builds the engine on a worker.

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   // 3: a fixture page on distinct hosts (first visit) and on one host again.
   testing::LocalHttpServer server;
   platform::WebSession session(keep.directories());
-  session.useProxy(server.origin());
+  testing::routeThroughProxy(session, server.origin());
   platform::AudioSession audio;
   platform::NowPlayingCenter nowPlaying;
   runtime::WebViewPool::Options poolOptions;

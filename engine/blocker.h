@@ -136,14 +136,10 @@ class Blocker {
   // The process-wide empty tag set, made once on first use.
   static const TagSet& get_no_tags();
 
-  const TagSet& tags_enabled() const { return tags_enabled_; }
-  const FilterDataContext& filter_data_context() const { return *filter_data_context_; }
-
-  // The RegexManager, for tests and measurements. REQUIRES: no check is
-  // running at the same time.
-  const RegexManager& regex_manager() const { return cell_->manager; }
-
  private:
+  // Tests read the RegexManager (tests/engine/regex_manager_support.h).
+  friend struct testing::RegexManagerProbe;
+
   // The single-owner mutable cell around the RegexManager.
   struct ManagerCell {
     ManagerCell(const MonotonicClock& clock, RegexDiscardPolicy policy) : manager(clock, policy) {}

@@ -49,8 +49,9 @@ void append_label_hashes(std::string_view host, std::size_t end, std::size_t sta
   keys.push_back(seahash(host.substr(0, end)));
 }
 
-// cosmetic_host_keys into `keys` (cleared first, its room kept).
-void host_keys_into(std::string_view host, std::vector<std::uint64_t>& keys) {
+}  // namespace
+
+void cosmetic_host_keys(std::string_view host, std::vector<std::uint64_t>& keys) {
   keys.clear();
   // Where the registrable domain (or, without one, the public suffix)
   // starts; hosts the list cannot place count from their first byte.
@@ -62,14 +63,6 @@ void host_keys_into(std::string_view host, std::vector<std::uint64_t>& keys) {
     keys.push_back(seahash(host.substr(dot + 1)));
   }
   append_label_hashes(host, host.size(), start, keys);
-}
-
-}  // namespace
-
-std::vector<std::uint64_t> cosmetic_host_keys(std::string_view host) {
-  std::vector<std::uint64_t> keys;
-  host_keys_into(host, keys);
-  return keys;
 }
 
 CosmeticFilterCache::CosmeticFilterCache(std::shared_ptr<const FilterDataContext> context)
@@ -102,7 +95,7 @@ void CosmeticFilterCache::gather_host_rules(std::string_view host,
   const FlatMapView<fb::HostnameSpecificRules> specific(tables->hostname_index(),
                                                         tables->hostname_values());
 
-  host_keys_into(host, keys);
+  cosmetic_host_keys(host, keys);
   // With procedural rules, each key's specific rules are looked up once for
   // both passes; without, only the second pass needs them.
   std::vector<const fb::HostnameSpecificRules*> rules_of_key;

@@ -60,8 +60,9 @@ struct PageHideSelectors {
 // (the registrable domain, or the public suffix when there is none, and
 // each longer suffix of the host up to the whole host). An empty host has
 // no key; a host the public-suffix list cannot place (an IP address, a
-// name with an empty label) counts from its first byte.
-std::vector<std::uint64_t> cosmetic_host_keys(std::string_view host);
+// name with an empty label) counts from its first byte. Written into `keys`
+// (cleared first, its room kept).
+void cosmetic_host_keys(std::string_view host, std::vector<std::uint64_t>& keys);
 
 class CosmeticFilterCache {
  public:
@@ -87,8 +88,6 @@ class CosmeticFilterCache {
   // exception names them: sorted ascending by bytes, each once, as views
   // into the buffer. The same span for the cache's whole life.
   std::span<const std::string_view> generic_selectors() const { return generic_selectors_; }
-
-  const std::shared_ptr<const FilterDataContext>& filter_data_context() const { return context_; }
 
  private:
   // Host-specific hides and exceptions of every key of `host` (in no

@@ -104,15 +104,6 @@ class CosmeticFilterCacheBuilder {
   // Writes the thirteen cosmetic tables and consumes the builder.
   flatbuffers::Offset<fb::CosmeticFilters> serialize(EngineFlatBuilder& builder) &&;
 
-  // Read access for tests and statistics.
-  const HashSetBuilder& simple_class_rules() const { return simple_class_rules_; }
-  const HashSetBuilder& simple_id_rules() const { return simple_id_rules_; }
-  const HashMapBuilder& complex_class_rules() const { return complex_class_rules_; }
-  const HashMapBuilder& complex_id_rules() const { return complex_id_rules_; }
-  const std::unordered_set<std::string>& misc_generic_selectors() const {
-    return misc_generic_selectors_;
-  }
-
  private:
   using StringMultiMap = FlatMultiMapBuilder<std::uint64_t, flatbuffers::Offset<flatbuffers::String>>;
 

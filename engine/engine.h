@@ -82,9 +82,7 @@ class Engine {
   // answer, for an address that gives no request.
   bool url_hide_selectors(std::string_view url, PageHideSelectors& out) const;
 
-  const Blocker& blocker() const { return blocker_; }
   const CosmeticFilterCache& cosmetic_cache() const { return cosmetic_cache_; }
-  const ResourceStorage& resources() const { return resources_; }
   const std::shared_ptr<const FilterDataContext>& filter_data_context() const { return context_; }
 
  private:

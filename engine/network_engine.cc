@@ -148,14 +148,6 @@ Expected<NetworkEngine, FlatBufferError> NetworkEngine::from_filter_set(
   return NetworkEngine(std::move(context), std::move(blocker), std::move(resources), std::move(counts));
 }
 
-Expected<NetworkEngine, FlatBufferError> NetworkEngine::from_lists(std::vector<std::string> texts,
-                                                                   bool debug,
-                                                                   NetworkEngineOptions options) {
-  FilterSet set(debug);
-  for (std::string& text : texts) set.add_filter_list(std::move(text));
-  return from_filter_set(std::move(set), options);
-}
-
 BlockerResult NetworkEngine::check_network_request(const Request& request) const {
   return blocker_.check_parameterised(request, resources_);
 }

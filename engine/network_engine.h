@@ -74,6 +74,10 @@ struct NetworkListCounts {
   std::size_t rejected = 0;  // comments, headers, empty and refused lines
 };
 
+namespace testing {
+struct NetworkEngineProbe;
+}  // namespace testing
+
 class NetworkEngine {
  public:
   // Builds from `set` (consumed; its `debug` flag keeps rule texts and
@@ -83,10 +87,6 @@ class NetworkEngine {
       FilterSet set, NetworkEngineOptions options = {}, ResourceStorage resources = {},
       const MonotonicClock& clock = MonotonicClock::steady(),
       RegexDiscardPolicy policy = RegexDiscardPolicy{});
-  // The same from plain standard-format list texts, in order.
-  static Expected<NetworkEngine, FlatBufferError> from_lists(std::vector<std::string> texts,
-                                                             bool debug = false,
-                                                             NetworkEngineOptions options = {});
 
   NetworkEngine(NetworkEngine&&) noexcept = default;
   NetworkEngine& operator=(NetworkEngine&&) noexcept = default;
@@ -104,12 +104,13 @@ class NetworkEngine {
   bool check_generic_hide(std::string_view page_url) const;
 
   const Blocker& blocker() const { return blocker_; }
-  const std::shared_ptr<const FilterDataContext>& filter_data_context() const { return context_; }
-  const ResourceStorage& resources() const { return resources_; }
   // Per list, in the order of the set.
   const std::vector<NetworkListCounts>& counts() const { return counts_; }
 
  private:
+  // Tests read the buffer and the resources (tests/engine/network_engine_support.h).
+  friend struct testing::NetworkEngineProbe;
+
   NetworkEngine(std::shared_ptr<const FilterDataContext> context, Blocker blocker,
                 ResourceStorage resources, std::vector<NetworkListCounts> counts);
 

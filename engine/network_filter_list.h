@@ -48,10 +48,6 @@ class NetworkFilterList {
   // True when all three maps are empty.
   bool is_empty() const { return empty_; }
 
-  Map get_filter_map() const { return tokens_; }
-  Map get_opt_domains_map() const { return source_domains_; }
-  Map get_opt_to_domains_map() const { return target_domains_; }
-
   // The first rule that applies, in the phase order above.
   std::optional<CheckResult> check(const Request& request, const TagSet& active_tags,
                                    RegexManager& regexes) const;

@@ -206,11 +206,6 @@ void RegexManager::update_time() {
   }
 }
 
-std::size_t RegexManager::compiled_count() const {
-  return static_cast<std::size_t>(std::count_if(
-      map_.begin(), map_.end(), [](const auto& item) { return item.second.regex.has_value(); }));
-}
-
 // --- compilation -----------------------------------------------------------
 
 namespace regex_manager {

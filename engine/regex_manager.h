@@ -113,6 +113,10 @@ class CompiledRegex {
   std::vector<std::string> required_;
 };
 
+namespace testing {
+struct RegexManagerProbe;
+}  // namespace testing
+
 class RegexManager {
  public:
   using Instant = MonotonicClock::Instant;
@@ -160,13 +164,10 @@ class RegexManager {
   // or longer (the entries stay, and compile again on their next use).
   void update_time();
 
-  // For tests and measurements.
-  std::size_t entry_count() const { return map_.size(); }
-  std::size_t compiled_count() const;
-  std::size_t compilations() const { return compilations_; }
-  Instant now() const { return now_; }
-
  private:
+  // Tests read the cache's state (tests/engine/regex_manager_support.h).
+  friend struct testing::RegexManagerProbe;
+
   struct RegexEntry {
     std::optional<CompiledRegex> regex;  // absent after a discard
     Instant last_used;
@@ -184,7 +185,7 @@ class RegexManager {
   Instant now_;
   Instant last_cleanup_;
   RegexDiscardPolicy discard_policy_;
-  std::size_t compilations_ = 0;
+  std::size_t compilations_ = 0;  // every compile, for the tests' probe
 };
 
 namespace regex_manager {

@@ -1,6 +1,5 @@
-// A modal alert on a widget's window (libadwaita's message dialog), the
-// stand-in for the phone's alert controller: a heading, a message, buttons
-// and at most one text field. Main thread only.
+// A modal alert on a widget's window (libadwaita's message dialog): a
+// heading, a message, buttons and at most one text field. Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>

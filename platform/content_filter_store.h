@@ -1,6 +1,5 @@
 // The web engine's store of compiled content-blocking rule lists
-// (WebKitUserContentFilterStore), the stand-in for the phone's content-rule
-// list store: lists are compiled from content-rule JSON under an identifier,
+// (WebKitUserContentFilterStore): lists are compiled from content-rule JSON under an identifier,
 // kept on disk in the store's folder, and found again by that identifier on
 // later starts. Main thread only; results arrive on the main loop.
 #pragma once

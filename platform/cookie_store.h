@@ -1,5 +1,5 @@
-// The cookies of a web session (its WebKitCookieManager), the stand-in for
-// the phone's shared cookie store: read them all, or add one (tests sign in
+// The cookies of a web session (its WebKitCookieManager), shared by every
+// view of that session: read them all, or add one (tests sign in
 // that way). Main thread only; answers arrive on the main loop.
 //
 // A request keeps the session's network session alive until it has ended,

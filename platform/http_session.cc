@@ -228,11 +228,6 @@ HttpSession::HttpSession() : impl_(std::make_unique<Impl>()) {
 
 HttpSession::~HttpSession() = default;
 
-HttpSession& HttpSession::shared() {
-  static HttpSession* session = new HttpSession();
-  return *session;
-}
-
 void HttpSession::setCookiePolicy(HttpCookiePolicy policy) {
   SoupCookieJarAcceptPolicy accept = SOUP_COOKIE_JAR_ACCEPT_ALWAYS;
   if (policy == HttpCookiePolicy::kNoThirdParty) accept = SOUP_COOKIE_JAR_ACCEPT_NO_THIRD_PARTY;

@@ -104,10 +104,6 @@ class HttpSession {
   HttpSession(const HttpSession&) = delete;
   HttpSession& operator=(const HttpSession&) = delete;
 
-  // The process-wide session for Tirn's own requests, made on first use and
-  // never released. The composition root hands it to the services.
-  static HttpSession& shared();
-
   // Cookies are kept in memory for the process; start-up accepts all.
   void setCookiePolicy(HttpCookiePolicy policy);
 

@@ -3,8 +3,8 @@
 // with the root interface and the Player interface. Media keys (GNOME, KDE),
 // lock screens and playerctl reach the application through it.
 //
-// The stand-ins: lock-screen and headset remote commands are MPRIS method
-// calls; the now-playing record is the Player's PlaybackStatus, Metadata and
+// Remote commands (media keys, headsets, lock screens) arrive as MPRIS
+// method calls; the now-playing record is the Player's PlaybackStatus, Metadata and
 // Rate, and every change is announced with PropertiesChanged.
 //
 // Commands answer the caller at once and run on the next turn of the main

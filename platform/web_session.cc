@@ -38,13 +38,4 @@ void WebSession::clearCachesKeepingLogins(std::function<void()> done) {
   webkit_website_data_manager_clear(dataManager(), types, 0, nullptr, finished, new Done(std::move(done)));
 }
 
-void WebSession::useProxy(const std::string& proxyUri, const std::vector<std::string>& ignoreHosts) {
-  std::vector<const char*> ignore;
-  for (const std::string& host : ignoreHosts) ignore.push_back(host.c_str());
-  ignore.push_back(nullptr);
-  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyUri.c_str(), ignore.data());
-  webkit_network_session_set_proxy_settings(session_.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-  webkit_network_proxy_settings_free(settings);
-}
-
 }  // namespace tirn::platform

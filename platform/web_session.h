@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/app_directories.h"
 #include "platform/gobject_ptr.h"
@@ -33,11 +32,6 @@ class WebSession {
   // stay, so sign-ins survive. Reports no outcome; `done`, when given, is
   // called on the main loop once the removal has ended.
   void clearCachesKeepingLogins(std::function<void()> done = nullptr);
-
-  // Sends every request of the session through the HTTP proxy at
-  // `proxyUri` (tests use it to serve fixture pages under real host names
-  // from a local server), except for the hosts in `ignoreHosts`.
-  void useProxy(const std::string& proxyUri, const std::vector<std::string>& ignoreHosts = {});
 
  private:
   AppDirectories dirs_;

@@ -1,5 +1,5 @@
-// Work off the main thread: the stand-in for a detached task at utility or
-// user-initiated priority. The work runs on a thread of GLib's shared pool;
+// Work off the main thread, for work that must not hold up the interface
+// (parsing, compiling, hashing). The work runs on a thread of GLib's shared pool;
 // its result is handed to `done` on the main loop. Neither may touch what
 // could be gone by then unless it checks (hold a weak token).
 #pragma once

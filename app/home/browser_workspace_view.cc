@@ -172,7 +172,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
     std::string id = site.name;
     std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     runtime::BrandAppIconView icon{id, site.name, site.symbol, systemColor(site.color), 42, ""};
-    GtkWidget* iconWidget = icon.makeWidget();
+    GtkWidget* iconWidget = icon.makeTileWidget();
     gtk_widget_set_halign(iconWidget, GTK_ALIGN_CENTER);
     gtk_box_append(GTK_BOX(tile), iconWidget);
     GtkWidget* name = label(site.name.c_str(), nullptr);

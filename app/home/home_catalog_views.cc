@@ -25,13 +25,13 @@ GtkWidget* withDashedOutline(GtkWidget* child, double radius, double dash, doubl
 
 }  // namespace
 
-GtkWidget* makePopularRow(HomeModel& model, const TirnPlatform& platform) {
+GtkWidget* makePopularRow(HomeModel& model, const TirnPlatform& platform, runtime::RemoteIconCache& icons) {
   GtkWidget* row = makeBox(GTK_ORIENTATION_HORIZONTAL, 12, {"tirn-popular-row"});
   gtk_widget_set_overflow(row, GTK_OVERFLOW_HIDDEN);
   gtk_widget_set_name(row, ("tirn-popular-" + platform.id).c_str());
 
   GtkWidget* label = makeBox(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_box_append(GTK_BOX(label), makeAppIconBadge(platform, 52));
+  gtk_box_append(GTK_BOX(label), makeAppIconBadge(platform, 52, icons));
   GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 3);
   gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
   gtk_widget_set_hexpand(texts, TRUE);
@@ -60,11 +60,11 @@ GtkWidget* makePopularRow(HomeModel& model, const TirnPlatform& platform) {
   return row;
 }
 
-GtkWidget* makeStripTile(HomeModel& model, const TirnPlatform& platform) {
+GtkWidget* makeStripTile(HomeModel& model, const TirnPlatform& platform, runtime::RemoteIconCache& icons) {
   GtkWidget* tile = makeBox(GTK_ORIENTATION_VERTICAL, 8, {"tirn-strip-tile"});
   gtk_widget_set_overflow(tile, GTK_OVERFLOW_HIDDEN);
   gtk_widget_set_size_request(tile, 74, 84);
-  GtkWidget* icon = makeAppIconBadge(platform, 52);
+  GtkWidget* icon = makeAppIconBadge(platform, 52, icons);
   gtk_widget_set_margin_top(icon, 6);
   gtk_box_append(GTK_BOX(tile), icon);
   GtkWidget* name = makeLabel(platform.name, {"tirn-caption2", "tirn-bold", "tirn-white"}, {.maxLines = 1});
@@ -96,13 +96,13 @@ GtkWidget* makeAddSiteTile(HomeModel& model) {
   return button;
 }
 
-GtkWidget* makeGridTile(HomeModel& model, const TirnPlatform& platform) {
+GtkWidget* makeGridTile(HomeModel& model, const TirnPlatform& platform, runtime::RemoteIconCache& icons) {
   GtkWidget* stack = gtk_overlay_new();
   gtk_widget_set_name(stack, ("tirn-grid-" + platform.id).c_str());
 
   GtkWidget* label = makeBox(GTK_ORIENTATION_VERTICAL, 14, {"tirn-grid-tile"});
   gtk_widget_set_overflow(label, GTK_OVERFLOW_HIDDEN);
-  GtkWidget* icon = makeAppIconBadge(platform, 46);
+  GtkWidget* icon = makeAppIconBadge(platform, 46, icons);
   gtk_widget_set_halign(icon, GTK_ALIGN_START);
   gtk_box_append(GTK_BOX(label), icon);
   GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 4);

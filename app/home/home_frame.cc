@@ -20,7 +20,7 @@ HomeFrame::HomeFrame(HomeModel& model, Options options) : model_(model), options
 
   main_ = gtk_stack_new();
   gtk_stack_set_transition_type(GTK_STACK(main_), GTK_STACK_TRANSITION_TYPE_NONE);
-  hub_ = HomeHubView::create(model_, options_.scheduler, options_.images, options_.profile);
+  hub_ = HomeHubView::create(model_, options_.scheduler, options_.images, options_.icons, options_.profile);
   gtk_stack_add_named(GTK_STACK(main_), hub_->widget(), "hub");
   // The workspace layer: the open platform's workspace (HomeWorkspaces).
   GtkWidget* slot = makeBox(GTK_ORIENTATION_VERTICAL, 0, {"tirn-layer-empty"});

@@ -16,6 +16,7 @@
 
 #include "app/home/home_hub_view.h"
 #include "app/home/home_model.h"
+#include "app/runtime/remote_icon_cache.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/remote_image.h"
 
@@ -28,6 +29,8 @@ class HomeFrame {
   struct Options {
     Scheduler& scheduler;
     screens::RemoteImageLoader& images;
+    // The catalog entries' remote icons.
+    runtime::RemoteIconCache& icons;
     // The profile's photo and name for the header; null shows the stored name.
     screens::ProfileState* profile = nullptr;
   };

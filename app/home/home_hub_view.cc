@@ -33,16 +33,16 @@ GtkWidget* titleRow(const char* title, Classes titleClasses, const char* button,
 }  // namespace
 
 HomeHubView* HomeHubView::create(HomeModel& model, Scheduler& scheduler, RemoteImageLoader& images,
-                                 screens::ProfileState* profile) {
-  auto view = std::unique_ptr<HomeHubView>(new HomeHubView(model, scheduler, images, profile));
+                                 runtime::RemoteIconCache& icons, screens::ProfileState* profile) {
+  auto view = std::unique_ptr<HomeHubView>(new HomeHubView(model, scheduler, images, icons, profile));
   HomeHubView* raw = view.get();
   keepWithWidget(raw->root_, std::move(view));
   return raw;
 }
 
 HomeHubView::HomeHubView(HomeModel& model, Scheduler& scheduler, RemoteImageLoader& images,
-                         screens::ProfileState* profile)
-    : model_(model), scheduler_(scheduler), images_(images) {
+                         runtime::RemoteIconCache& icons, screens::ProfileState* profile)
+    : model_(model), scheduler_(scheduler), images_(images), icons_(icons) {
   root_ = makeBox(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(root_, "tirn-home-hub");
   gtk_box_append(GTK_BOX(root_), HomeHeaderView::create(model_, profile));
@@ -158,11 +158,11 @@ void HomeHubView::rebuildLists() {
   std::vector<TirnPlatform> filtered = model_.filteredPlatforms();
   if (!listsBuilt_ || filtered != shownFiltered_) {
     clearBox(popularList_);
-    for (const TirnPlatform& platform : filtered) gtk_box_append(GTK_BOX(popularList_), makePopularRow(model_, platform));
+    for (const TirnPlatform& platform : filtered) gtk_box_append(GTK_BOX(popularList_), makePopularRow(model_, platform, icons_));
     while (GtkWidget* child = gtk_widget_get_first_child(grid_)) gtk_grid_remove(GTK_GRID(grid_), child);
     int index = 0;
     for (const TirnPlatform& platform : filtered) {
-      gtk_grid_attach(GTK_GRID(grid_), makeGridTile(model_, platform), index % 2, index / 2, 1, 1);
+      gtk_grid_attach(GTK_GRID(grid_), makeGridTile(model_, platform, icons_), index % 2, index / 2, 1, 1);
       ++index;
     }
     gtk_grid_attach(GTK_GRID(grid_), makeAddAnyAppTile(model_), index % 2, index / 2, 1, 1);
@@ -171,7 +171,7 @@ void HomeHubView::rebuildLists() {
   const std::vector<TirnPlatform>& stored = model_.storedPlatforms();
   if (!listsBuilt_ || stored != shownStored_) {
     clearBox(strip_);
-    for (const TirnPlatform& platform : stored) gtk_box_append(GTK_BOX(strip_), makeStripTile(model_, platform));
+    for (const TirnPlatform& platform : stored) gtk_box_append(GTK_BOX(strip_), makeStripTile(model_, platform, icons_));
     gtk_box_append(GTK_BOX(strip_), makeAddSiteTile(model_));
     shownStored_ = stored;
   }

@@ -11,6 +11,7 @@
 
 #include "app/home/home_model.h"
 #include "app/home/poster_carousel_view.h"
+#include "app/runtime/remote_icon_cache.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/remote_image.h"
 
@@ -18,9 +19,10 @@ namespace tirn::home {
 
 class HomeHubView {
  public:
-  // The widget owns the view; the model, scheduler and loader must outlive it.
+  // The widget owns the view; the model, scheduler, loader and icon cache
+  // must outlive it.
   static HomeHubView* create(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images,
-                             screens::ProfileState* profile);
+                             runtime::RemoteIconCache& icons, screens::ProfileState* profile);
 
   GtkWidget* widget() const { return root_; }
   // The carousel on the Home page, or null while another page shows.
@@ -28,7 +30,7 @@ class HomeHubView {
 
  private:
   HomeHubView(HomeModel& model, Scheduler& scheduler, screens::RemoteImageLoader& images,
-              screens::ProfileState* profile);
+              runtime::RemoteIconCache& icons, screens::ProfileState* profile);
   GtkWidget* homePage();
   GtkWidget* appsPage();
   void update();
@@ -38,6 +40,7 @@ class HomeHubView {
   HomeModel& model_;
   Scheduler& scheduler_;
   screens::RemoteImageLoader& images_;
+  runtime::RemoteIconCache& icons_;
   GtkWidget* root_;
   GtkWidget* pages_;
   GtkWidget* homePage_;

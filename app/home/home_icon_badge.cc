@@ -4,7 +4,7 @@
 
 namespace tirn::home {
 
-GtkWidget* makeAppIconBadge(const runtime::TirnPlatform& platform, int size) {
+GtkWidget* makeAppIconBadge(const runtime::TirnPlatform& platform, int size, runtime::RemoteIconCache& icons) {
   runtime::Rgb rgb = runtime::rgbOf(platform.accentColor());
   runtime::BrandAppIconView icon{platform.id,
                                  platform.name,
@@ -12,7 +12,7 @@ GtkWidget* makeAppIconBadge(const runtime::TirnPlatform& platform, int size) {
                                  {rgb.red, rgb.green, rgb.blue, 1.0},
                                  static_cast<double>(size),
                                  platform.iconUrl.value_or("")};
-  GtkWidget* widget = icon.makeWidget();
+  GtkWidget* widget = icon.makeWidget(icons);
   gtk_widget_set_halign(widget, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
   // The entry's name is said by the button the icon sits in.

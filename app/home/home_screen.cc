@@ -2,8 +2,6 @@
 
 #include "app/home/home_window.h"
 #include "app/runtime/tavix_script_handler.h"
-#include "app/screens/remote_image.h"
-#include "app/screens/scheduler.h"
 
 namespace tirn::home {
 
@@ -85,7 +83,7 @@ HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)
       .pool = a.pool,
       .opener = a.opener,
       .clipboard = a.clipboard,
-      .scheduler = screens::mainLoopScheduler(),
+      .scheduler = services_.scheduler,
       .settings = a.settings,
   });
   if (services_.notifications) {
@@ -121,8 +119,9 @@ void HomeScreen::dropWindowParts() {
 void HomeScreen::makeWindow() {
   dropWindowParts();
   window_ = createHomeWindow(application_, *model_,
-                             {.scheduler = screens::mainLoopScheduler(),
-                              .images = screens::defaultRemoteImageLoader(),
+                             {.scheduler = services_.scheduler,
+                              .images = services_.images,
+                              .icons = services_.icons,
                               .profile = &adapters_->profile},
                              &frame_);
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
@@ -141,7 +140,7 @@ void HomeScreen::makeWindow() {
   sheets_ = std::make_unique<HomeSheets>(
       window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
                                   a.handOver, a.accountStatus, a.profile,
-                                  [&a](const std::string& address) { a.opener.open(address); }});
+                                  [&a](const std::string& address) { a.opener.open(address); }, services_.icons});
   frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
   workspaces_->setPopupSheet(sheets_.get());
 }

@@ -21,8 +21,11 @@
 #include "app/runtime/ad_block_web_view.h"
 #include "app/runtime/deep_link_router.h"
 #include "app/runtime/platform_store.h"
+#include "app/runtime/remote_icon_cache.h"
 #include "app/runtime/web_view_pool.h"
 #include "app/screens/profile_state.h"
+#include "app/screens/remote_image.h"
+#include "app/screens/scheduler.h"
 #include "app/screens/screen_services.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
@@ -37,6 +40,10 @@ struct HomeScreenServices {
   // hiding styles, the engine bridge, the page bridge.
   const runtime::AdBlockWebViewContext& blockingViews;
   platform::UserDefaults& userDefaults;
+  // The main loop's timers, the posters' pictures and the catalog's icons.
+  screens::Scheduler& scheduler;
+  screens::RemoteImageLoader& images;
+  runtime::RemoteIconCache& icons;
   // Where pages ask to shrink their media player; null: nobody asks.
   platform::NotificationCenter* notifications = nullptr;
   // Optional: the resting services stand in for those left null.

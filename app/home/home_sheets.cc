@@ -138,7 +138,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       const auto& target = services_.model.installTargetPlatform();
       if (!target) return;
       installShownId_ = target->id;
-      auto sheet = std::make_shared<screens::InstallToHomeSheet>(*target, services_.handOver);
+      auto sheet = std::make_shared<screens::InstallToHomeSheet>(*target, services_.handOver, services_.icons);
       install_ = sheet;
       host_.present(sheet->widget(), sheet->options(), closed, sheet);
       break;

@@ -41,6 +41,8 @@ struct HomeSheetsServices {
   screens::AccountStatus& accounts;
   screens::ProfileState& profile;
   screens::OpenURL openURL;
+  // The install sheet's platform icon.
+  runtime::RemoteIconCache& icons;
 };
 
 class HomeSheets {

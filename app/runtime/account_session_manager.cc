@@ -2,7 +2,6 @@
 
 #include "app/runtime/account_session_rules.h"
 #include "platform/cookie_store.h"
-#include "platform/main_queue.h"
 #include "platform/url.h"
 
 namespace tirn::runtime {
@@ -67,10 +66,8 @@ void AccountSessionManager::refreshSessionState(platform::WebView* webView) {
         break;
       }
     }
-    platform::postToMain([weak, signedIn, view] {
-      auto self = weak.lock();
-      if (self && *self) (*self)->apply(signedIn, view->get());
-    });
+    auto self = weak.lock();
+    if (self && *self) (*self)->apply(signedIn, view->get());
   });
 }
 
@@ -92,12 +89,10 @@ void AccountSessionManager::extractAccountHints(platform::WebView* webView) {
   platform::runPageScript(webView, kEmailScript, [weak](const platform::ScriptResult& result) {
     if (!result.ok || !result.string || result.string->empty()) return;
     std::string email = *result.string;
-    platform::postToMain([weak, email] {
-      auto self = weak.lock();
-      if (!self || !*self) return;
-      (*self)->googleEmail.set(email);
-      (*self)->defaults_.set(kEmailKey, email);
-    });
+    auto self = weak.lock();
+    if (!self || !*self) return;
+    (*self)->googleEmail.set(email);
+    (*self)->defaults_.set(kEmailKey, email);
   });
 }
 

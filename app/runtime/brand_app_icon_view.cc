@@ -49,6 +49,25 @@ GtkWidget* newImageArea(double size, const std::string& label) {
   return area;
 }
 
+// The icon's widget; with `remote`, it shows the icon at `iconUrl` once that
+// loads through it.
+GtkWidget* makeIconWidget(const BrandAppIconView& icon, RemoteIconCache* remote) {
+  GtkWidget* area = newImageArea(icon.size, icon.platformName);
+  auto state = std::make_shared<IconState>(IconState{icon, nullptr, area});
+  if (remote) state->image = remote->cached(icon.iconUrl);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), drawIcon, new IconStateRef(state), freeIconState);
+  if (remote && !state->image) {
+    std::weak_ptr<IconState> weak = state;
+    remote->load(icon.iconUrl, [weak](platform::ImageSurface image) {
+      IconStateRef alive = weak.lock();
+      if (!alive || !image) return;  // a failure keeps the drawn tile
+      alive->image = std::move(image);
+      gtk_widget_queue_draw(alive->area);
+    });
+  }
+  return area;
+}
+
 }  // namespace
 
 std::string BrandAppIconView::key(std::string_view platformId, std::string_view platformName) {
@@ -64,21 +83,10 @@ BrandTile BrandAppIconView::tile(bool rightToLeft) const {
 }
 
 GtkWidget* BrandAppIconView::makeWidget(RemoteIconCache& cache) const {
-  GtkWidget* area = newImageArea(size, platformName);
-  auto state = std::make_shared<IconState>(IconState{*this, nullptr, area});
-  if (hasRemoteIcon()) state->image = cache.cached(iconUrl);
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), drawIcon, new IconStateRef(state), freeIconState);
-  if (hasRemoteIcon() && !state->image) {
-    std::weak_ptr<IconState> weak = state;
-    cache.load(iconUrl, [weak](platform::ImageSurface image) {
-      IconStateRef alive = weak.lock();
-      if (!alive || !image) return;  // a failure keeps the drawn tile
-      alive->image = std::move(image);
-      gtk_widget_queue_draw(alive->area);
-    });
-  }
-  return area;
+  return makeIconWidget(*this, hasRemoteIcon() ? &cache : nullptr);
 }
+
+GtkWidget* BrandAppIconView::makeTileWidget() const { return makeIconWidget(*this, nullptr); }
 
 GtkWidget* GoogleGMarkView::makeWidget() const {
   GtkWidget* area = newImageArea(size, "Google");

@@ -6,7 +6,7 @@
 // `fallbackColor`.
 //
 //   BrandAppIconView icon{p.id, p.name, p.systemIcon, accent, 42, p.iconUrl.value_or("")};
-//   gtk_box_append(box, icon.makeWidget());
+//   gtk_box_append(box, icon.makeWidget(iconCache));
 //
 // The value keeps no state; the widget it makes holds a copy and the loaded
 // image. GoogleGMarkView is the round multicoloured G of the account
@@ -46,7 +46,10 @@ struct BrandAppIconView {
   // A new widget (a floating reference) of size x size showing the icon,
   // labelled with the platform's name for assistive technologies. A remote
   // icon goes through `cache`, which must outlive the widget.
-  GtkWidget* makeWidget(RemoteIconCache& cache = RemoteIconCache::shared()) const;
+  GtkWidget* makeWidget(RemoteIconCache& cache) const;
+  // The same widget for a value without a remote icon: the drawn tile only
+  // (`iconUrl` is not loaded).
+  GtkWidget* makeTileWidget() const;
 };
 
 struct GoogleGMarkView {

@@ -26,12 +26,12 @@ platform::AlertSpec scriptPanelSpec(ScriptPanelKind kind, const std::string& pag
   return spec;
 }
 
-platform::AlertSpec mediaPermissionSpec(const std::string& pageUrl, bool camera, bool microphone) {
+platform::AlertSpec mediaPermissionSpec(const std::string& pageUrl, MediaDevices devices) {
   using Role = platform::AlertButton::Role;
   // Whole sentences, so that a translation can order them its own way.
-  const char* heading = camera && microphone ? tr("Allow %s to use your camera and microphone?")
-                        : camera             ? tr("Allow %s to use your camera?")
-                                             : tr("Allow %s to use your microphone?");
+  const char* heading = devices.camera && devices.microphone ? tr("Allow %s to use your camera and microphone?")
+                        : devices.camera                     ? tr("Allow %s to use your camera?")
+                                                             : tr("Allow %s to use your microphone?");
   platform::AlertSpec spec;
   spec.heading = i18n::fill(heading, {panelHost(pageUrl)});
   spec.body = tr("The page can record while it is open.");

@@ -26,8 +26,14 @@ std::string panelHost(const std::string& pageUrl);
 platform::AlertSpec scriptPanelSpec(ScriptPanelKind kind, const std::string& pageUrl, const std::string& message,
                                     const std::string& defaultText = {});
 
+// The capture devices a page asks for.
+struct MediaDevices {
+  bool camera = false;
+  bool microphone = false;
+};
+
 // "Allow <host> to use your camera?" (or microphone, or both), with
 // "Don't Allow" and "Allow".
-platform::AlertSpec mediaPermissionSpec(const std::string& pageUrl, bool camera, bool microphone);
+platform::AlertSpec mediaPermissionSpec(const std::string& pageUrl, MediaDevices devices);
 
 }  // namespace tirn::runtime

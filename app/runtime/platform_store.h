@@ -50,12 +50,9 @@ class PlatformStore {
   // name with "https://" put in front, or else a search for the text.
   static platform::Url normalizeURL(std::string_view text);
 
-  // Stored elements kept unread (see the class comment).
-  const std::vector<nlohmann::json>& unreadableEntries() const { return unreadable_; }
-
  private:
   platform::UserDefaults& defaults_;
-  std::vector<nlohmann::json> unreadable_;
+  std::vector<nlohmann::json> unreadable_;  // stored elements kept unread (see the class comment)
 };
 
 }  // namespace tirn::runtime

@@ -1,23 +1,11 @@
 #include "app/runtime/remote_icon_cache.h"
 
-#include "platform/http_session.h"
 #include "platform/main_queue.h"
 
 namespace tirn::runtime {
 
-RemoteIconCache::RemoteIconCache(std::size_t capacity, Fetch fetch)
-    : capacity_(capacity == 0 ? 1 : capacity), fetch_(std::move(fetch)) {
-  if (!fetch_) {
-    fetch_ = [](const std::string& url, platform::RemoteImageCallback done) {
-      platform::fetchRemoteImage(platform::HttpSession::shared(), url, std::move(done));
-    };
-  }
-}
-
-RemoteIconCache& RemoteIconCache::shared() {
-  static RemoteIconCache* cache = new RemoteIconCache();
-  return *cache;
-}
+RemoteIconCache::RemoteIconCache(platform::HttpSession& session, std::size_t capacity)
+    : session_(session), capacity_(capacity == 0 ? 1 : capacity) {}
 
 platform::ImageSurface RemoteIconCache::cached(const std::string& url) {
   for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
@@ -44,7 +32,7 @@ void RemoteIconCache::load(const std::string& url, platform::RemoteImageCallback
   if (waiting.size() > 1) return;  // a load of this address is under way
   // A load that answers after the cache is gone finds its token expired.
   std::weak_ptr<RemoteIconCache*> weak = self_;
-  fetch_(url, [weak, url](platform::ImageSurface image) {
+  platform::fetchRemoteImage(session_, url, [weak, url](platform::ImageSurface image) {
     auto self = weak.lock();
     if (!self || !*self) return;
     RemoteIconCache* cache = *self;

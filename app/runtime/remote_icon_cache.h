@@ -1,6 +1,7 @@
 // A small in-memory cache of decoded remote icons, keyed by address, least
 // recently used dropped first. Loads of one address that overlap share one
-// request. Failures are not kept, so a view made later tries again.
+// request, made through the HTTP session it was given. Failures are not
+// kept, so a view made later tries again.
 //
 // Main thread only.
 #pragma once
@@ -20,17 +21,13 @@ namespace tirn::runtime {
 
 class RemoteIconCache {
  public:
-  using Fetch = std::function<void(const std::string& url, platform::RemoteImageCallback done)>;
   static constexpr std::size_t kDefaultCapacity = 64;
 
-  // `fetch` defaults to platform::fetchRemoteImage over HttpSession::shared().
-  explicit RemoteIconCache(std::size_t capacity = kDefaultCapacity, Fetch fetch = {});
+  // Loads go through `session`, which must outlive the cache.
+  explicit RemoteIconCache(platform::HttpSession& session, std::size_t capacity = kDefaultCapacity);
   ~RemoteIconCache() { *self_ = nullptr; }
   RemoteIconCache(const RemoteIconCache&) = delete;
   RemoteIconCache& operator=(const RemoteIconCache&) = delete;
-
-  // The cache the icon views use unless given another; never released.
-  static RemoteIconCache& shared();
 
   // The cached image of `url` (made the most recently used), or null.
   platform::ImageSurface cached(const std::string& url);
@@ -43,8 +40,8 @@ class RemoteIconCache {
  private:
   void keep(const std::string& url, platform::ImageSurface image);
 
+  platform::HttpSession& session_;
   std::size_t capacity_;
-  Fetch fetch_;
   std::list<std::pair<std::string, platform::ImageSurface>> entries_;  // most recently used first
   std::map<std::string, std::vector<platform::RemoteImageCallback>> pending_;
   std::shared_ptr<RemoteIconCache*> self_ = std::make_shared<RemoteIconCache*>(this);

@@ -28,8 +28,6 @@ class WebLoadProgressBar {
 
   // The bar's widget (a reference of ours until it is placed).
   GtkWidget* widget() const { return area_; }
-  // Whether the bar shows (it keeps its place while it does not).
-  bool shown() const { return gtk_widget_get_opacity(area_) > 0; }
 
  private:
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);

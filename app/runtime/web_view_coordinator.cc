@@ -72,14 +72,9 @@ void AdBlockWebViewCoordinator::bind(platform::WebView* view) {
   });
 }
 
-void AdBlockWebViewCoordinator::countRefusedPopupLater() {
-  std::weak_ptr<AdBlockWebViewCoordinator*> weak = self_;
-  platform::postToMain([weak] {
-    auto alive = weak.lock();
-    if (!alive || !*alive) return;
-    const Binding<int>& blocked = (*alive)->parent_.blockedCount;
-    blocked.set(blocked.get() + 1);
-  });
+void AdBlockWebViewCoordinator::countRefusedPopup() {
+  const Binding<int>& blocked = parent_.blockedCount;
+  blocked.set(blocked.get() + 1);
 }
 
 void AdBlockWebViewCoordinator::onRefusedPopupReport(const std::string& url) {
@@ -96,7 +91,7 @@ void AdBlockWebViewCoordinator::onRefusedPopupReport(const std::string& url) {
     return;
   }
   if (!context_.bridge || !context_.bridge->shouldBlockDnsDomain(host)) return;
-  countRefusedPopupLater();
+  countRefusedPopup();
 }
 
 void AdBlockWebViewCoordinator::connectDelegate(platform::WebView* view,
@@ -109,6 +104,10 @@ void AdBlockWebViewCoordinator::connectDelegate(platform::WebView* view,
   into.emplace_back(view, g_signal_connect(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this));
   into.emplace_back(view, g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), this));
   into.emplace_back(view, g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), this));
+}
+
+void AdBlockWebViewCoordinator::publishProgress(double progress) {
+  if (parent_.progressState) parent_.progressState->progress.set(progress);
 }
 
 void AdBlockWebViewCoordinator::publishProgressLater(double progress) {
@@ -129,7 +128,7 @@ void AdBlockWebViewCoordinator::publishAddressLater(std::string address) {
 
 void AdBlockWebViewCoordinator::onEstimatedProgress(GObject* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<AdBlockWebViewCoordinator*>(data);
-  self->publishProgressLater(webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view)));
+  self->publishProgress(webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view)));
 }
 
 gboolean AdBlockWebViewCoordinator::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -172,7 +171,7 @@ GtkWidget* AdBlockWebViewCoordinator::onCreate(WebKitWebView* view, WebKitNaviga
     // The one engine call on the main thread: the engine answers before the
     // window exists or not.
     if (url && url->host() && !url->host()->empty() && self->context_.bridge->shouldBlockDnsDomain(*url->host())) {
-      self->countRefusedPopupLater();
+      self->countRefusedPopup();
       // A window.open (not a link or a form) comes back empty in the page,
       // whose bootstrap reports that: the report is this same refusal.
       if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER) {
@@ -199,6 +198,8 @@ void AdBlockWebViewCoordinator::onReadyToShow(WebKitWebView* view, gpointer data
   if (found == self->popups_.end()) return;
   PopupWebViewItemPtr item = found->item;
   std::weak_ptr<AdBlockWebViewCoordinator*> weak = self->self_;
+  // The screen puts the popup's view into a sheet: not inside the engine's
+  // own signal for that view.
   platform::postToMain([weak, item] {
     auto alive = weak.lock();
     if (alive && *alive) (*alive)->parent_.activePopup.set(item);
@@ -209,6 +210,8 @@ void AdBlockWebViewCoordinator::onClose(WebKitWebView* view, gpointer data) {
   auto* self = static_cast<AdBlockWebViewCoordinator*>(data);
   std::weak_ptr<AdBlockWebViewCoordinator*> weak = self->self_;
   HeldView closing = hold(view);
+  // Clearing the popup lets the screen drop the view that is emitting this
+  // signal: that waits for the next turn.
   platform::postToMain([weak, closing] {
     auto alive = weak.lock();
     if (!alive || !*alive) return;
@@ -229,7 +232,7 @@ void AdBlockWebViewCoordinator::onLoadChanged(WebKitWebView* view, WebKitLoadEve
     case WEBKIT_LOAD_STARTED:
       setLoadFailed(view, false);
       if (self->isMainView(view)) {
-        self->publishProgressLater(std::max(webkit_web_view_get_estimated_load_progress(view), 0.15));
+        self->publishProgress(std::max(webkit_web_view_get_estimated_load_progress(view), 0.15));
       }
       break;
     case WEBKIT_LOAD_COMMITTED:
@@ -263,6 +266,8 @@ gboolean AdBlockWebViewCoordinator::onLoadFailed(WebKitWebView* view, WebKitLoad
   if (self->isMainView(view)) {
     std::weak_ptr<AdBlockWebViewCoordinator*> weak = self->self_;
     HeldView failed = hold(view);
+    // Inside "load-failed" the view still says it is loading; on the next
+    // turn that tells whether a newer load has begun.
     platform::postToMain([weak, failed] {
       auto alive = weak.lock();
       if (!alive || !*alive || webkit_web_view_is_loading(failed->get())) return;
@@ -275,7 +280,7 @@ gboolean AdBlockWebViewCoordinator::onLoadFailed(WebKitWebView* view, WebKitLoad
 }
 
 void AdBlockWebViewCoordinator::finished(platform::WebView* view) {
-  if (isMainView(view)) publishProgressLater(1.0);
+  if (isMainView(view)) publishProgress(1.0);
   std::string pageUrl = currentUri(view);
   if (pageUrl.empty()) return;
   if (isMainView(view)) parent_.currentURLString.set(pageUrl);
@@ -286,13 +291,7 @@ void AdBlockWebViewCoordinator::finished(platform::WebView* view) {
 
 void AdBlockWebViewCoordinator::refreshAccounts(platform::WebView* view) {
   if (!context_.accounts) return;
-  std::weak_ptr<AdBlockWebViewCoordinator*> weak = self_;
-  HeldView held = view ? hold(view) : nullptr;
-  AccountSessionManager* accounts = context_.accounts;
-  platform::postToMain([weak, held, accounts] {
-    auto alive = weak.lock();
-    if (alive && *alive) accounts->refreshSessionState(held ? held->get() : nullptr);
-  });
+  context_.accounts->refreshSessionState(view);
 }
 
 void AdBlockWebViewCoordinator::applyCosmeticStyle(platform::WebView* view, const std::string& pageUrl) {
@@ -372,10 +371,10 @@ gboolean AdBlockWebViewCoordinator::onPermissionRequest(WebKitWebView* view, Web
                                                         gpointer) {
   if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;  // the engine's default: refused
   auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-  bool camera = webkit_user_media_permission_is_for_video_device(media);
-  bool microphone = webkit_user_media_permission_is_for_audio_device(media);
-  if (!camera && !microphone) return FALSE;
-  platform::AlertSpec spec = mediaPermissionSpec(currentUri(view), camera, microphone);
+  MediaDevices devices{.camera = webkit_user_media_permission_is_for_video_device(media) != FALSE,
+                       .microphone = webkit_user_media_permission_is_for_audio_device(media) != FALSE};
+  if (!devices.camera && !devices.microphone) return FALSE;
+  platform::AlertSpec spec = mediaPermissionSpec(currentUri(view), devices);
   if (!gtk_widget_get_root(GTK_WIDGET(view))) {
     webkit_permission_request_deny(request);
     return TRUE;

@@ -59,8 +59,12 @@ class AdBlockWebViewCoordinator {
   int lastGoBackNonce = 0;
   int lastUrlRequestNonce = 0;
 
-  // Sets the progress, or the current address, on the next turn of the
-  // main loop (unless the coordinator is gone by then).
+  // Sets the progress, or the current address, of the main view.
+  void publishProgress(double progress);
+  // The same on the next turn of the main loop (unless the coordinator is
+  // gone by then), for the screen's own build or update of the view: a
+  // binding written inside that pass would run the screen's update inside
+  // itself.
   void publishProgressLater(double progress);
   void publishAddressLater(std::string address);
 
@@ -93,8 +97,7 @@ class AdBlockWebViewCoordinator {
 
   void finished(platform::WebView* view);
   void refreshAccounts(platform::WebView* view);
-  // blockedCount + 1 on the next turn of the main loop.
-  void countRefusedPopupLater();
+  void countRefusedPopup();
   void onRefusedPopupReport(const std::string& url);
 
   AdBlockWebView parent_;

@@ -102,21 +102,21 @@ class WebViewPool final : public MediaControl {
   // user pause). isUserManuallyPaused: the user paused media, background
   // resume must not restart it. isSystemInterrupted: the system interrupted
   // playback, nothing resumes until it is cleared.
-  bool isUserManuallyPaused() const { return isUserManuallyPaused_; }
   bool isSystemInterrupted() const { return isSystemInterrupted_; }
   void setUserManuallyPaused(bool paused) { isUserManuallyPaused_ = paused; }
   void setSystemInterrupted(bool interrupted) { isSystemInterrupted_ = interrupted; }
 
   // Least recently used first.
   const std::vector<std::string>& accessOrder() const { return accessOrder_; }
-  std::size_t size() const { return webViews_.size(); }
-  platform::WebView* warmupView() const { return warmupView_.get(); }
 
   // The page the warm-up view loads: hints that resolve and connect to the
   // platforms' hosts early.
   static std::string connectionHintPage();
 
  private:
+  // Reads the pool's state for tests (tests/app/runtime/web_view_pool_support.h).
+  friend struct WebViewPoolProbe;
+
   void touch(const std::string& id);
   static bool isMediaPlatform(const std::string& id);
   // The most recently used pooled view; null when none is pooled.

@@ -35,15 +35,6 @@ class TavixGoogleAccountSheet {
   // What the photo chooser answers with (images only).
   void photoChosen(GFile* file);
 
-  GtkWidget* photoButton() const { return photoButton_; }
-  GtkWidget* removeButton() const { return removeButton_; }
-  GtkWidget* nameEntry() const { return nameEntry_; }
-  GtkWidget* titleLabel() const { return title_; }
-  GtkWidget* statusLabel() const { return status_; }
-  GtkWidget* signInButton() const { return signIn_; }
-  GtkWidget* signUpButton() const { return signUp_; }
-  GtkWidget* switchButton() const { return switch_; }
-
  private:
   void render();
   void choosePhoto();

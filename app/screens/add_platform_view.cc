@@ -13,6 +13,7 @@ AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> di
     : onAdd_(std::move(onAdd)), dismiss_(std::move(dismiss)) {
   addButton_ = gtk_button_new_with_label(tr("Add"));
   setAccessibleName(addButton_, tr("Add"));
+  gtk_widget_set_name(addButton_, "add-platform-add");
   onClicked(addButton_, [this] { addCustom(); });
 
   GtkWidget* form = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 24), {"add-platform-form"});
@@ -28,7 +29,7 @@ AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> di
     adw_action_row_set_subtitle(ADW_ACTION_ROW(row), entry.subtitle.c_str());
     runtime::BrandAppIconView icon{platform::lowercased(entry.name), entry.name, entry.icon,
                                    {purple.red, purple.green, purple.blue}, 34, ""};
-    GtkWidget* iconWidget = icon.makeWidget();
+    GtkWidget* iconWidget = icon.makeTileWidget();
     gtk_widget_set_valign(iconWidget, GTK_ALIGN_CENTER);
     adw_action_row_add_prefix(ADW_ACTION_ROW(row), iconWidget);
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), makeSymbol("plus.circle.fill", 20, {"add-platform-plus"}));
@@ -47,7 +48,6 @@ AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> di
           if (dismiss_) dismiss_();
         }),
         [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
-    quickRows_.push_back(row);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(quick), row);
   }
   gtk_box_append(GTK_BOX(form), quick);
@@ -57,7 +57,9 @@ AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> di
   name_ = adw_entry_row_new();
   adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(name_), FALSE);
   adw_preferences_row_set_title(ADW_PREFERENCES_ROW(name_), tr(kNamePlaceholder));
+  gtk_widget_set_name(name_, "add-platform-name");
   url_ = adw_entry_row_new();
+  gtk_widget_set_name(url_, "add-platform-url");
   adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(url_), FALSE);
   adw_preferences_row_set_title(ADW_PREFERENCES_ROW(url_), tr(kUrlPlaceholder));
   // An address: no capitals, no corrections, the URL keyboard.

@@ -25,11 +25,6 @@ class AddPlatformSheet {
   SheetOptions options() const {
     return {.title = tr("Add App"), .largeTitle = true, .closeLabel = tr("Cancel"), .confirmButton = addButton_};
   }
-  GtkWidget* addButton() const { return addButton_; }
-  GtkWidget* nameField() const { return name_; }
-  GtkWidget* urlField() const { return url_; }
-  // The quick-add rows, in list order.
-  const std::vector<GtkWidget*>& quickRows() const { return quickRows_; }
 
  private:
   void updateAddButton();
@@ -41,7 +36,6 @@ class AddPlatformSheet {
   GtkWidget* addButton_;
   GtkWidget* name_;
   GtkWidget* url_;
-  std::vector<GtkWidget*> quickRows_;
 };
 
 }  // namespace tirn::screens

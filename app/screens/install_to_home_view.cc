@@ -6,7 +6,8 @@
 
 namespace tirn::screens {
 
-InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver)
+InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver,
+                                       runtime::RemoteIconCache& icons)
     : platform_(std::move(platform)), shield_(handOver) {
   InstallSheetTexts texts = installSheetTexts(platform_.name);
   GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
@@ -19,7 +20,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   runtime::Rgb accent = runtime::rgbOf(platform_.accentColor());
   runtime::BrandAppIconView icon{platform_.id, platform_.name, platform_.systemIcon,
                                  {accent.red, accent.green, accent.blue}, 64, platform_.iconUrl.value_or("")};
-  GtkWidget* iconWidget = icon.makeWidget();
+  GtkWidget* iconWidget = icon.makeWidget(icons);
   gtk_widget_set_valign(iconWidget, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(header), iconWidget);
   GtkWidget* headerTexts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -37,6 +38,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
   downloadLabel_ = makeLabel("", {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f, .centreLines = true});
   GtkWidget* look = addClasses(makeCentredRow(downloadSymbol_, downloadLabel_, 10), {"install-download"});
   download_ = makeButton(look, "", {"sheet-plain"}, [this] { pressDownload(); });
+  gtk_widget_set_name(download_, "install-download");
   gtk_box_append(GTK_BOX(stack), download_);
   errorLine_ = makeLabel("", {"sheet-caption", "install-error"}, {.xalign = 0.5f, .centreLines = true});
   gtk_accessible_update_property(GTK_ACCESSIBLE(errorLine_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, tr("Error"), -1);
@@ -64,9 +66,10 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHa
                                        {"sheet-subheadline", "sheet-bold"}, {.xalign = 0.5f, .centreLines = true});
   GtkWidget* settingsLook =
       addClasses(makeCentredRow(makeSymbol("gearshape.fill", 16), settingsLabel, 8), {"install-settings"});
-  settings_ = makeButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"), {"sheet-plain"},
-                         [this] { shield_.openIOSSettings(); });
-  gtk_box_append(GTK_BOX(stack), settings_);
+  GtkWidget* settings = makeButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"), {"sheet-plain"},
+                                   [this] { shield_.openIOSSettings(); });
+  gtk_widget_set_name(settings, "install-open-settings");
+  gtk_box_append(GTK_BOX(stack), settings);
 
   root_ = makeSheetScroll(stack);
   render();

@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app/runtime/remote_icon_cache.h"
 #include "app/runtime/tirn_platform.h"
 #include "app/screens/install_sheet_model.h"
 #include "app/screens/screen_services.h"
@@ -17,13 +18,12 @@ namespace tirn::screens {
 
 class InstallToHomeSheet : public std::enable_shared_from_this<InstallToHomeSheet> {
  public:
-  // `handOver` must outlive the sheet.
-  InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver);
+  // `handOver` and `icons` (where the platform's remote icon comes from)
+  // must outlive the sheet.
+  InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver, runtime::RemoteIconCache& icons);
 
   GtkWidget* widget() const { return root_; }
   SheetOptions options() const { return {.title = tr("Install App Icon")}; }
-  GtkWidget* downloadButton() const { return download_; }
-  GtkWidget* settingsButton() const { return settings_; }
   HandOverState state() const { return handOver_.state(); }
 
  private:
@@ -38,7 +38,6 @@ class InstallToHomeSheet : public std::enable_shared_from_this<InstallToHomeShee
   GtkWidget* downloadSymbol_;
   GtkWidget* downloadLabel_;
   GtkWidget* errorLine_;
-  GtkWidget* settings_;
 };
 
 }  // namespace tirn::screens

@@ -21,8 +21,10 @@ LoadIndicatorOverlay::LoadIndicatorOverlay(const std::string& platformName, plat
   gtk_widget_set_can_target(root_, FALSE);
   gtk_widget_set_can_focus(root_, FALSE);
 
-  // The bar on the top edge.
+  // The bar on the top edge; in this overlay it is hidden outright while it
+  // does not show.
   bar_ = std::make_unique<runtime::WebLoadProgressBar>(progress);
+  gtk_widget_set_name(bar_->widget(), "tirn-load-bar");
   GtkWidget* area = makeBox(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_hexpand(area, TRUE);
   gtk_widget_set_vexpand(area, TRUE);
@@ -30,14 +32,17 @@ LoadIndicatorOverlay::LoadIndicatorOverlay(const std::string& platformName, plat
   gtk_overlay_add_overlay(GTK_OVERLAY(root_), bar_->widget());
 
   capsule_ = makeBox(GTK_ORIENTATION_HORIZONTAL, 8, {"tirn-load-capsule"});
+  gtk_widget_set_name(capsule_, "tirn-load-capsule");
   gtk_widget_set_halign(capsule_, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(capsule_, GTK_ALIGN_CENTER);
   GtkWidget* spinner = gtk_spinner_new();
   gtk_spinner_start(GTK_SPINNER(spinner));
   gtk_widget_set_size_request(spinner, 14, 14);
   gtk_box_append(GTK_BOX(capsule_), spinner);
-  label_ = makeLabel(openingText(platformName), {"tirn-caption", "tirn-semibold", "tirn-white"}, {.wholeWords = true});
-  gtk_box_append(GTK_BOX(capsule_), label_);
+  GtkWidget* label =
+      makeLabel(openingText(platformName), {"tirn-caption", "tirn-semibold", "tirn-white"}, {.wholeWords = true});
+  gtk_widget_set_name(label, "tirn-load-text");
+  gtk_box_append(GTK_BOX(capsule_), label);
   gtk_overlay_add_overlay(GTK_OVERLAY(root_), capsule_);
 
   subscription_ = progress.observe([this](double value) { update(value); });
@@ -45,8 +50,10 @@ LoadIndicatorOverlay::LoadIndicatorOverlay(const std::string& platformName, plat
 }
 
 void LoadIndicatorOverlay::update(double progress) {
-  // The bar follows the progress on its own.
-  gtk_widget_set_visible(capsule_, loadIndicatorLook(progress).capsuleVisible);
+  LoadIndicatorLook look = loadIndicatorLook(progress);
+  // The bar draws its fill on its own.
+  gtk_widget_set_visible(bar_->widget(), look.barVisible);
+  gtk_widget_set_visible(capsule_, look.capsuleVisible);
 }
 
 }  // namespace tirn::screens

@@ -19,9 +19,6 @@ class LoadIndicatorOverlay {
   static LoadIndicatorOverlay* create(const std::string& platformName, platform::Published<double>& progress);
 
   GtkWidget* widget() const { return root_; }
-  bool barShown() const { return bar_->shown(); }
-  bool capsuleShown() const { return gtk_widget_get_visible(capsule_); }
-  std::string capsuleText() const { return gtk_label_get_text(GTK_LABEL(label_)); }
 
  private:
   LoadIndicatorOverlay(const std::string& platformName, platform::Published<double>& progress);
@@ -30,7 +27,6 @@ class LoadIndicatorOverlay {
   GtkWidget* root_;
   std::unique_ptr<runtime::WebLoadProgressBar> bar_;
   GtkWidget* capsule_;
-  GtkWidget* label_;
   platform::Subscription subscription_;
 };
 

@@ -43,7 +43,7 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
         onClicked(link, [this, url] {
           if (actions_.onOpenLink) actions_.onOpenLink(url);
         });
-        links_.push_back(link);
+        gtk_widget_set_name(link, "privacy-notice-link");
         gtk_box_append(GTK_BOX(card), link);
       }
       gtk_box_append(GTK_BOX(list), card);
@@ -76,15 +76,17 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
     gtk_label_set_text(GTK_LABEL(cacheLabel_), cacheButtonText(true).c_str());
     setAccessibleName(cache_, cacheButtonText(true));
   });
+  gtk_widget_set_name(cache_, "privacy-clear-cache");
   gtk_box_append(GTK_BOX(stack), cache_);
 
   GtkWidget* ackLook = addClasses(
       makeLabel(tr("Got It • Continue Safely"), {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f}),
       {"sheet-primary"});
-  acknowledge_ = makeButton(ackLook, tr("Got It • Continue Safely"), {"sheet-plain"}, [this] {
+  GtkWidget* acknowledge = makeButton(ackLook, tr("Got It • Continue Safely"), {"sheet-plain"}, [this] {
     if (actions_.onAcknowledge) actions_.onAcknowledge();
   });
-  gtk_box_append(GTK_BOX(stack), acknowledge_);
+  gtk_widget_set_name(acknowledge, "privacy-acknowledge");
+  gtk_box_append(GTK_BOX(stack), acknowledge);
 
   root_ = makeSheetScroll(stack);
 }

@@ -27,10 +27,7 @@ class TavixPrivacyNoticeSheet {
 
   GtkWidget* widget() const { return root_; }
   SheetOptions options() const { return {.title = tr("Privacy Notice")}; }
-  GtkWidget* cacheButton() const { return cache_; }
-  GtkWidget* acknowledgeButton() const { return acknowledge_; }
   // The link buttons, in notice order (notices without a link have none).
-  const std::vector<GtkWidget*>& linkButtons() const { return links_; }
 
  private:
   PrivacyNoticeActions actions_;
@@ -38,8 +35,6 @@ class TavixPrivacyNoticeSheet {
   GtkWidget* root_;
   GtkWidget* cache_;
   GtkWidget* cacheLabel_;
-  GtkWidget* acknowledge_;
-  std::vector<GtkWidget*> links_;
 };
 
 }  // namespace tirn::screens

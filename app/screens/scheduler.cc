@@ -31,21 +31,15 @@ class SourceHandle final : public Scheduler::Handle {
   guint id_ = 0;
 };
 
-class MainLoopScheduler final : public Scheduler {
- public:
-  std::unique_ptr<Handle> after(std::chrono::milliseconds delay, std::function<void()> task) override {
-    return std::make_unique<SourceHandle>(static_cast<guint>(delay.count()), false, std::move(task));
-  }
-  std::unique_ptr<Handle> every(std::chrono::milliseconds period, std::function<void()> task) override {
-    return std::make_unique<SourceHandle>(static_cast<guint>(period.count()), true, std::move(task));
-  }
-};
-
 }  // namespace
 
-Scheduler& mainLoopScheduler() {
-  static MainLoopScheduler scheduler;
-  return scheduler;
+std::unique_ptr<Scheduler::Handle> MainLoopScheduler::after(std::chrono::milliseconds delay, std::function<void()> task) {
+  return std::make_unique<SourceHandle>(static_cast<guint>(delay.count()), false, std::move(task));
+}
+
+std::unique_ptr<Scheduler::Handle> MainLoopScheduler::every(std::chrono::milliseconds period,
+                                                            std::function<void()> task) {
+  return std::make_unique<SourceHandle>(static_cast<guint>(period.count()), true, std::move(task));
 }
 
 }  // namespace tirn::screens

@@ -22,7 +22,11 @@ class Scheduler {
   [[nodiscard]] virtual std::unique_ptr<Handle> every(std::chrono::milliseconds period, std::function<void()> task) = 0;
 };
 
-// The scheduler of the GLib main loop.
-Scheduler& mainLoopScheduler();
+// The scheduler of the GLib main loop (of the default main context).
+class MainLoopScheduler final : public Scheduler {
+ public:
+  [[nodiscard]] std::unique_ptr<Handle> after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  [[nodiscard]] std::unique_ptr<Handle> every(std::chrono::milliseconds period, std::function<void()> task) override;
+};
 
 }  // namespace tirn::screens

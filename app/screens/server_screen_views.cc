@@ -46,20 +46,25 @@ TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   if (content.otaAddress) {
     std::string address = *content.otaAddress;
-    ota_ = wideButton("arrow.down.circle.fill", tr("Update Now (Wireless OTA)"), {"sheet-subheadline", "sheet-bold"},
-                      "update-ota", [openURL, address] { openURL(address); });
-    gtk_box_append(GTK_BOX(buttons), ota_);
+    GtkWidget* ota = wideButton("arrow.down.circle.fill", tr("Update Now (Wireless OTA)"),
+                                {"sheet-subheadline", "sheet-bold"}, "update-ota", [openURL, address] { openURL(address); });
+    gtk_widget_set_name(ota, "update-ota-button");
+    gtk_box_append(GTK_BOX(buttons), ota);
   }
   if (content.packageAddress) {
     std::string address = *content.packageAddress;
-    package_ = wideButton("square.and.arrow.down.fill", tr("Download Signed .ipa (AltStore / SideStore)"),
-                          {"sheet-caption", "sheet-bold"}, "update-package", [openURL, address] { openURL(address); });
-    gtk_box_append(GTK_BOX(buttons), package_);
+    GtkWidget* package = wideButton("square.and.arrow.down.fill", tr("Download Signed .ipa (AltStore / SideStore)"),
+                                    {"sheet-caption", "sheet-bold"}, "update-package",
+                                    [openURL, address] { openURL(address); });
+    gtk_widget_set_name(package, "update-package-button");
+    gtk_box_append(GTK_BOX(buttons), package);
   }
   if (content.showLater) {
-    later_ = makeButton(makeLabel(tr("Later"), {"sheet-subheadline", "sheet-bold", "update-later"}, {.xalign = 0.5f}),
-                        tr("Later"), {"sheet-plain"}, std::move(onDismiss));
-    gtk_box_append(GTK_BOX(buttons), later_);
+    GtkWidget* later = makeButton(
+        makeLabel(tr("Later"), {"sheet-subheadline", "sheet-bold", "update-later"}, {.xalign = 0.5f}), tr("Later"), {"sheet-plain"},
+        std::move(onDismiss));
+    gtk_widget_set_name(later, "update-later-button");
+    gtk_box_append(GTK_BOX(buttons), later);
   }
   gtk_box_append(GTK_BOX(panel), buttons);
   root_ = centredLayer(panel, "server-dimmer");
@@ -74,10 +79,11 @@ TavixMaintenanceView::TavixMaintenanceView(const Maintenance& maintenance, std::
                                            {.xalign = 0.5f, .centreLines = true}));
   gtk_box_append(GTK_BOX(panel), makeLabel(texts.message, {"sheet-subheadline", "sheet-gray"},
                                            {.xalign = 0.5f, .centreLines = true}));
-  check_ = wideButton("arrow.clockwise", tr("Check Status"), {"sheet-subheadline", "sheet-bold"}, "maintenance-check",
-                      std::move(onRefresh));
-  gtk_widget_set_margin_top(check_, 6);
-  gtk_box_append(GTK_BOX(panel), check_);
+  GtkWidget* check = wideButton("arrow.clockwise", tr("Check Status"), {"sheet-subheadline", "sheet-bold"},
+                                "maintenance-check", std::move(onRefresh));
+  gtk_widget_set_name(check, "maintenance-check-button");
+  gtk_widget_set_margin_top(check, 6);
+  gtk_box_append(GTK_BOX(panel), check);
   root_ = centredLayer(panel, "server-backdrop");
   gtk_accessible_update_property(GTK_ACCESSIBLE(panel), GTK_ACCESSIBLE_PROPERTY_LABEL, texts.title.c_str(), -1);
 }

@@ -24,26 +24,18 @@ class TavixUpdatePopupView {
   TavixUpdatePopupView(const AppUpdate& appUpdate, const std::string& serverURL, OpenURL openURL,
                        std::function<void()> onDismiss);
   GtkWidget* widget() const { return root_; }
-  GtkWidget* otaButton() const { return ota_; }
-  GtkWidget* packageButton() const { return package_; }
-  GtkWidget* laterButton() const { return later_; }
 
  private:
   GtkWidget* root_;
-  GtkWidget* ota_ = nullptr;
-  GtkWidget* package_ = nullptr;
-  GtkWidget* later_ = nullptr;
 };
 
 class TavixMaintenanceView {
  public:
   TavixMaintenanceView(const Maintenance& maintenance, std::function<void()> onRefresh);
   GtkWidget* widget() const { return root_; }
-  GtkWidget* checkButton() const { return check_; }
 
  private:
   GtkWidget* root_;
-  GtkWidget* check_;
 };
 
 // The overlay layer of the server screens. It follows the configuration

@@ -55,6 +55,7 @@ SheetHost::SheetHost() {
 
   header_ = addClasses(gtk_center_box_new(), {"sheet-header"});
   closeButton_ = addClasses(gtk_button_new_with_label(tr("Close")), {"sheet-bar-button"});
+  gtk_widget_set_name(closeButton_, "sheet-close");
   onClicked(closeButton_, [this] { close(); });
   headerTitle_ = makeLabel("", {"sheet-header-title"}, {.wrap = false, .xalign = 0.5f});
   gtk_label_set_ellipsize(GTK_LABEL(headerTitle_), PANGO_ELLIPSIZE_END);

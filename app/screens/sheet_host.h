@@ -60,7 +60,6 @@ class SheetHost {
   bool isPresented() const { return presented_; }
   // The content of the sheet on screen, null when none.
   GtkWidget* content() const { return content_; }
-  GtkWidget* closeButton() const { return closeButton_; }
   // The pane has finished sliding in.
   bool isRevealed() const;
 

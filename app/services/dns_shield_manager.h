@@ -93,7 +93,8 @@ class DnsShieldManager {
   // was actually launched. Holds "TirnProfileServer" from the start until
   // `handOverHold` after the launch (or until failure, or expiry).
   void serveMobileConfig(std::string data, std::string filename, HandOverDone completion);
-  // The desktop's network settings (the phone's Settings app).
+  // Opens the desktop's network settings, where the user installs or
+  // removes the DNS profile.
   void openIOSSettings();
   // Builds the platform's web-clip profile (with its downloaded or drawn
   // icon) and hands it over. `completion`, when given, says whether the

@@ -17,6 +17,7 @@ void LocalProfileServer::start(OnReady onReady) {
   std::optional<std::uint16_t> port;
   if (responder_) port = responder_->port();
   std::weak_ptr<bool> alive = alive_;
+  // Never inside start(): the caller keeps the server before it hears of it.
   platform::postToMain([alive, port, onReady = std::move(onReady)] {
     auto living = alive.lock();
     onReady(living && *living ? port : std::nullopt);

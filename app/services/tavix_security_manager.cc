@@ -172,6 +172,7 @@ void TavixSecurityManager::endPass(std::uint64_t passId) {
   // The request that called us is finished; dropping it is safe.
   found->second->request.forget();
   passes_.erase(found);
+  // Not inside the request's own callback: `done` may start the next pass.
   if (done) platform::postToMain(std::move(done));
 }
 

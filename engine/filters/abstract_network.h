@@ -45,9 +45,6 @@ enum class NetworkFilterError : std::uint8_t {
   kEmptyHostname = 27,             // "||", "||^", "||*", "||$script": no host to anchor at
 };
 
-// The code as a number (what the engine reports in band).
-constexpr int error_code(NetworkFilterError error) { return static_cast<int>(error); }
-
 // Where the pattern is anchored.
 enum class AnchorKind : std::uint8_t {
   kHostname = 0,  // "||"

@@ -86,9 +86,8 @@ std::vector<ScoredPair> rarest_pairs(const std::vector<std::string>& texts) {
   return pairs;
 }
 
-}  // namespace
-
-CandidateHint CandidateHints::hint_of(const fb::NetworkFilter& rule) {
+// The hint of one rule.
+CandidateHint hint_of(const fb::NetworkFilter& rule) {
   CandidateHint hint;
   const Mask mask(rule.mask());
   hint.mask = mask;
@@ -123,6 +122,8 @@ CandidateHint CandidateHints::hint_of(const fb::NetworkFilter& rule) {
   hint.pairs = CandidateHint::pack(slots);
   return hint;
 }
+
+}  // namespace
 
 CandidateHints::CandidateHints(std::span<const std::uint32_t> keys, const Values& values) {
   std::vector<std::pair<std::size_t, std::size_t>> crowded;  // (first, count)

@@ -38,6 +38,10 @@ namespace fb {
 struct NetworkFilter;
 }
 
+namespace testing {
+struct CandidateHintsProbe;
+}  // namespace testing
+
 struct CandidateHint {
   // A bit no rule's mask sets: the address needs one of the pairs, not all
   // (a rule of several patterns, any of which may match).
@@ -107,12 +111,10 @@ class CandidateHints {
     return &hints_[rank_[word] + static_cast<std::size_t>(std::popcount(hinted_[word] & (bit - 1)))];
   }
 
-  std::size_t hinted_rules() const { return hints_.size(); }
-
-  // The hint of one rule; exposed for tests.
-  static CandidateHint hint_of(const fb::NetworkFilter& rule);
-
  private:
+  // Tests count the hinted rules (tests/engine/filters/candidate_hints_test.cc).
+  friend struct testing::CandidateHintsProbe;
+
   std::vector<CandidateHint> hints_;  // in map order, for the hinted positions only
   // One bit per map position that has a hint, and before each word of
   // them the number of hints of the words before: a hint's index is the

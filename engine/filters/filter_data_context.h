@@ -128,13 +128,6 @@ class FilterDataContext {
   // The engine was built in debug mode: rules carry their text and origin.
   bool debug() const { return debug_; }
 
-  // The radix table of a network rule map's key vector, made when the
-  // context was created for the maps large enough to gain from one; null
-  // for any other vector.
-  const KeyPrefixIndex* key_prefix_index(const flatbuffers::Vector<std::uint32_t>* keys) const {
-    return lookup_aids(keys).prefix_index;
-  }
-
   // The radix table of a large map's key vector, the presence filter of a
   // small one and the candidate hints of either (made when the context was
   // created, for every non-empty rule map), found in one pass.

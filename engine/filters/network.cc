@@ -86,9 +86,20 @@ bool has_ascii_upper(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// The host part in its ASCII form: a view when the conversion left it as it
-// was, else an owned copy.
+// True when every byte is ASCII and none is an upper-case letter: the
+// host's ASCII form is the host itself.
+bool is_lower_ascii(std::string_view text) {
+  for (const unsigned char c : text) {
+    if (c >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
+  }
+  return true;
+}
+
+// The host part in its ASCII form: a view when the conversion leaves it as
+// it is (nearly every host, seen without making the converted copy), else
+// an owned copy.
 std::optional<FilterText> convert_host(std::string_view host) {
+  if (is_lower_ascii(host)) return FilterText::view_of(host);
   std::optional<std::string> ascii = host_to_ascii(host);
   if (!ascii) return std::nullopt;
   if (*ascii == host) return FilterText::view_of(host);
@@ -265,10 +276,11 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
 
   const std::string_view pattern =
       line.substr(parsed.pattern_start, parsed.pattern_end - parsed.pattern_start);
+  const bool pattern_has_wildcards = network::check_is_regex(pattern);
   if (pattern.empty()) {
     mask.clear(Mask::kIsRegex);
   } else {
-    mask.set(Mask::kIsRegex, network::check_is_regex(pattern));
+    mask.set(Mask::kIsRegex, pattern_has_wildcards);
     if (pattern.size() > 1 && pattern.front() == '/' && pattern.back() == '/') {
       mask.set(Mask::kIsCompleteRegex);
     }
@@ -283,8 +295,13 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
   std::size_t start = 0;
   bool no_pattern = false;
   if (parsed.anchor == AnchorKind::kHostname) {
-    if (network::check_is_regex(pattern)) {
+    if (pattern_has_wildcards) {
       const std::size_t separator = pattern.find_first_of("/^*");
+      // No host part and nothing after it but wildcards and separators
+      // ("||^", "||*"): the rule would match every address.
+      if (separator == 0 && pattern.find_first_not_of("*^") == std::string_view::npos) {
+        return NetworkFilterError::kEmptyHostname;
+      }
       host = pattern.substr(0, separator);
       if (pattern[separator] == '*') mask.set(Mask::kWildcardAfterHostname);
       const std::string_view rest = pattern.substr(separator);
@@ -302,6 +319,8 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
       start = slash;
       mask.set(Mask::kIsLeftAnchor);
     } else {
+      // "||" and "||$script": no host part at all.
+      if (pattern.empty()) return NetworkFilterError::kEmptyHostname;
       host = pattern;
       no_pattern = true;
     }
@@ -350,13 +369,6 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
         filter.pattern = FilterPart::Simple(FilterText::view_of(final_pattern));
       }
     }
-  }
-
-  // A "||" rule with no host part and nothing after it but wildcards and
-  // separators would match every address.
-  if (host && host->empty() &&
-      pattern.substr(start).find_first_not_of("*^") == std::string_view::npos) {
-    return NetworkFilterError::kEmptyHostname;
   }
 
   if (host) {
@@ -494,7 +506,11 @@ TokenKind NetworkFilter::get_tokens(utils::TokenBuffer& buffer) const {
 namespace network {
 
 bool check_is_regex(std::string_view text) {
-  return text.find_first_of("*^") != std::string_view::npos;
+  // A plain loop: find_first_of would call memchr on "*^" for every byte.
+  for (const char c : text) {
+    if (c == '*' || c == '^') return true;
+  }
+  return false;
 }
 
 bool is_valid_param(std::string_view name) { return abstract_network::is_valid_param(name); }

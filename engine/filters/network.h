@@ -260,7 +260,6 @@ struct NetworkFilter {
   // Deep copy; views stay views.
   NetworkFilter clone() const { return *this; }
 
-  bool is_exception() const { return mask.contains(NetworkFilterMask::kIsException); }
   bool is_complete_regex() const { return mask.contains(NetworkFilterMask::kIsCompleteRegex); }
   bool is_badfilter() const { return features.contains(NetworkFilterFeaturesMask::kBadFilter); }
 };

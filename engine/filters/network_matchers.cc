@@ -113,7 +113,7 @@ bool any_rest(std::string_view text, std::string_view filter_hostname, const Req
   return test(std::string_view());
 }
 
-// any_pattern_within for texts of `request`: a pattern with a byte pair
+// Whether any pattern lies within a text of `request`: a pattern with a byte pair
 // that the address lacks is passed over without a search.
 bool any_pattern_within_request(std::string_view text, const FlatPatternsIterator& patterns,
                                 std::size_t start, const Request& request) {
@@ -151,11 +151,6 @@ bool any_pattern_prefixes(std::string_view text, const FlatPatternsIterator& pat
 bool any_pattern_suffixes(std::string_view text, const FlatPatternsIterator& patterns,
                           std::size_t start) {
   return any_from(patterns, start, [text](std::string_view p) { return text.ends_with(p); });
-}
-
-bool any_pattern_within(std::string_view text, const FlatPatternsIterator& patterns, std::size_t start) {
-  return any_from(patterns, start,
-                  [text](std::string_view p) { return find_text(text, p) != std::string_view::npos; });
 }
 
 bool check_pattern_right_anchor_filter(Mask mask, const FlatPatternsIterator& patterns,

@@ -86,7 +86,6 @@ bool literal_pieces(std::string_view pattern, Visit&& visit) {
 bool any_pattern_equals(std::string_view text, const FlatPatternsIterator& patterns, std::size_t start);
 bool any_pattern_prefixes(std::string_view text, const FlatPatternsIterator& patterns, std::size_t start);
 bool any_pattern_suffixes(std::string_view text, const FlatPatternsIterator& patterns, std::size_t start);
-bool any_pattern_within(std::string_view text, const FlatPatternsIterator& patterns, std::size_t start);
 
 }  // namespace network_matchers
 }  // namespace tirn

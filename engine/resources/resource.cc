@@ -21,9 +21,4 @@ std::string_view mime_type_text(MimeType type) {
   return kMimeTypeTexts[code];
 }
 
-std::optional<MimeType> mime_type_from_code(std::uint8_t code) {
-  if (code >= kMimeTypeTexts.size()) return std::nullopt;
-  return static_cast<MimeType>(code);
-}
-
 }  // namespace tirn

@@ -30,9 +30,6 @@ enum class MimeType : std::uint8_t {
 // "text/css", "image/gif", ... for each code.
 std::string_view mime_type_text(MimeType type);
 
-// The type with that code, or nullopt for a code beyond the table.
-std::optional<MimeType> mime_type_from_code(std::uint8_t code);
-
 // A resource that is a script template: its placeholders {{1}} to {{9}} are
 // filled with a rule's arguments.
 struct ScriptletTemplate {

@@ -63,8 +63,6 @@ ResourceStorage::ResourceStorage() : backend_(std::make_unique<InMemoryResourceS
 ResourceStorage::ResourceStorage(std::unique_ptr<ResourceStorageBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<InMemoryResourceStorage>()) {}
 
-ResourceStorage ResourceStorage::default_storage() { return ResourceStorage(); }
-
 std::optional<std::string> ResourceStorage::get_redirect_resource(std::string_view name) const {
   const std::optional<ResourceImpl> resource = backend_->get_resource(name);
   if (!resource || !resource->permission.is_empty()) return std::nullopt;

@@ -58,13 +58,10 @@ using ScriptletPermissions = std::unordered_map<std::string, PermissionMask>;
 
 class ResourceStorage {
  public:
-  // The empty store: same as default_storage().
+  // The empty store: an empty InMemoryResourceStorage, what every engine uses.
   ResourceStorage();
   // Takes ownership of `backend`; a null backend is the empty store.
   explicit ResourceStorage(std::unique_ptr<ResourceStorageBackend> backend);
-
-  // A storage over an empty InMemoryResourceStorage: what every engine uses.
-  static ResourceStorage default_storage();
 
   ResourceStorage(ResourceStorage&&) noexcept = default;
   ResourceStorage& operator=(ResourceStorage&&) noexcept = default;

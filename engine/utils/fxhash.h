@@ -19,12 +19,6 @@ class FxHasher {
     write_u64(static_cast<std::uint64_t>(text.size()));
     write_u64(hash_bytes(text));
   }
-  // A text as a standard string key: the digest of its bytes, then the
-  // end-of-text byte 0xFF.
-  void write_str(std::string_view text) {
-    write_u64(hash_bytes(text));
-    write_u64(0xFF);
-  }
   std::uint64_t finish() const { return (hash_ << 26) | (hash_ >> 38); }
 
   // The 64-bit block digest of a byte string (multiply-mix of 64-bit words).
@@ -34,10 +28,12 @@ class FxHasher {
   std::uint64_t hash_ = 0;
 };
 
-// FxHash of a string key, as the builder's hash index uses it.
+// FxHash of a string key, as the builder's hash index uses it: the digest
+// of its bytes, then the end-of-text byte 0xFF.
 inline std::uint64_t fxhash_str(std::string_view text) {
   FxHasher hasher;
-  hasher.write_str(text);
+  hasher.write_u64(FxHasher::hash_bytes(text));
+  hasher.write_u64(0xFF);
   return hasher.finish();
 }
 

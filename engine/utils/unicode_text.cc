@@ -11,10 +11,6 @@
 
 namespace tirn {
 
-bool is_unicode_whitespace(char32_t code_point) {
-  return u_isUWhiteSpace(static_cast<UChar32>(code_point)) != 0;
-}
-
 // Both trims decode one code point at a time through a window of at most four
 // bytes, so texts longer than ICU's 32-bit lengths are handled too.
 std::string_view trim_unicode_whitespace_start(std::string_view text) {

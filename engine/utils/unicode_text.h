@@ -12,9 +12,6 @@
 
 namespace tirn {
 
-// True when the code point is Unicode White_Space.
-bool is_unicode_whitespace(char32_t code_point);
-
 std::string_view trim_unicode_whitespace(std::string_view text);
 std::string_view trim_unicode_whitespace_start(std::string_view text);
 std::string_view trim_unicode_whitespace_end(std::string_view text);

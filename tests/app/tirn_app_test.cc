@@ -10,6 +10,7 @@
 #include "app/tirn_app_services.h"
 #include "platform/cookie_store.h"
 #include "tests/app/runtime/translated_texts_support.h"
+#include "tests/app/runtime/web_view_pool_support.h"
 #include "tests/platform/cookie_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
@@ -99,7 +100,7 @@ TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
   EXPECT_NE(services.sleepInterruptions, nullptr);
 
   // The warm-up view comes 0.05 s after start-up, still without an engine.
-  ASSERT_TRUE(testing::runUntil([&] { return services.pool.warmupView() != nullptr; }));
+  ASSERT_TRUE(testing::runUntil([&] { return runtime::WebViewPoolProbe::warmupView(services.pool) != nullptr; }));
   EXPECT_FALSE(*built);
 
   *release = true;

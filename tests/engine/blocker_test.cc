@@ -14,9 +14,13 @@
 #include "engine/network_engine.h"
 #include "engine/request.h"
 #include "engine/resources/resource_storage.h"
+#include "tests/engine/network_engine_support.h"
+#include "tests/engine/regex_manager_support.h"
 
 namespace tirn {
 namespace {
+
+using testing::RegexManagerProbe;
 
 using namespace std::chrono_literals;
 using blocker::join_query;
@@ -77,8 +81,8 @@ struct Expect {
 
 TEST(Blocker, DecisionTable) {
   const NetworkEngine engine = fixture_engine();
-  const std::string mp4 = *engine.resources().get_redirect_resource("noop.mp4");
-  const std::string txt = *engine.resources().get_redirect_resource("noop.txt");
+  const std::string mp4 = *testing::NetworkEngineProbe::resources(engine).get_redirect_resource("noop.mp4");
+  const std::string txt = *testing::NetworkEngineProbe::resources(engine).get_redirect_resource("noop.txt");
   struct Case {
     const char* label;
     const char* url;
@@ -168,7 +172,7 @@ TEST(Blocker, GenericHideException) {
 TEST(Blocker, CallerFlags) {
   const NetworkEngine engine = fixture_engine("@@||ok.example^\n||ads.example^\n");
   const Blocker& blocker = engine.blocker();
-  const ResourceStorage& resources = engine.resources();
+  const ResourceStorage& resources = testing::NetworkEngineProbe::resources(engine);
   const Request excepted = *Request::create("https://ok.example/", "", "script", "");
   const Request nothing = *Request::create("https://none.example/", "", "script", "");
   const Request ads = *Request::create("https://ads.example/", "", "script", "");
@@ -191,7 +195,7 @@ TEST(Blocker, CallerFlags) {
 }
 
 TEST(Blocker, RulesRecordsAreEmptyOutsideDebugBuilds) {
-  auto built = NetworkEngine::from_lists({"||ads.example^\n@@||ads.example^$domain=a.example\n"});
+  auto built = testing::network_engine_from_lists({"||ads.example^\n@@||ads.example^$domain=a.example\n"});
   ASSERT_TRUE(built.has_value());
   const auto result = built->check("https://ads.example/", "https://a.example/", "script");
   ASSERT_TRUE(result.has_value());
@@ -233,7 +237,7 @@ TEST(Blocker, RedirectPriorities) {
     auto engine = NetworkEngine::from_filter_set(std::move(set), {}, std::move(resources));
     ASSERT_TRUE(engine.has_value());
     const auto result = engine->check("https://r.example/x.js", "", "script");
-    EXPECT_EQ(result->redirect, engine->resources().get_redirect_resource(c.chosen));
+    EXPECT_EQ(result->redirect, testing::NetworkEngineProbe::resources(*engine).get_redirect_resource(c.chosen));
     EXPECT_TRUE(result->redirect.has_value());
   }
 }
@@ -277,7 +281,7 @@ TEST(Blocker, ExceptionRedirectCancelsOnlyTheSameText) {
 
   // With the empty store a chosen redirect finds no resource; the blocking
   // decision does not depend on it.
-  auto plain = NetworkEngine::from_lists({"||r.example^$script,redirect=a\n"});
+  auto plain = testing::network_engine_from_lists({"||r.example^$script,redirect=a\n"});
   const auto result = plain->check("https://r.example/x.js", "", "script");
   EXPECT_FALSE(result->redirect.has_value());
   EXPECT_TRUE(result->blocked());
@@ -307,7 +311,7 @@ TEST(Blocker, RemoveparamRewriting) {
     SCOPED_TRACE(c.label);
     std::string list;
     for (const char* name : c.removed) list += std::string("$removeparam=") + name + "\n";
-    auto engine = NetworkEngine::from_lists({list});
+    auto engine = testing::network_engine_from_lists({list});
     const auto result = engine->check(c.url, "", "document");
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->rewritten_url,
@@ -359,25 +363,25 @@ TEST(Blocker, RegexCacheCompileAndDiscardCycle) {
   auto built = NetworkEngine::from_filter_set(std::move(set), {}, {}, clock);
   ASSERT_TRUE(built.has_value());
   const NetworkEngine& engine = *built;
-  const RegexManager& manager = engine.blocker().regex_manager();
+  const RegexManager& manager = RegexManagerProbe::of(engine.blocker());
   const auto banner = [&] { return engine.check("https://x.example/banner/a.gif", "", "image")->blocked(); };
   const auto unrelated = [&] { return engine.check("https://plain.example/", "", "image")->blocked(); };
 
   EXPECT_TRUE(banner());
-  EXPECT_EQ(manager.compilations(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compilations(manager), 1u);
   clock.advance(100s);
   EXPECT_TRUE(banner());  // used again within 180 s: not compiled again
-  EXPECT_EQ(manager.compilations(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compilations(manager), 1u);
   clock.advance(179s);
   EXPECT_TRUE(unrelated());  // a pass runs, but 179 s is not yet unused enough
-  EXPECT_EQ(manager.compiled_count(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 1u);
   clock.advance(31s);
   EXPECT_TRUE(unrelated());  // 210 s unused: dropped, entry kept
-  EXPECT_EQ(manager.compiled_count(), 0u);
-  EXPECT_EQ(manager.entry_count(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 0u);
+  EXPECT_EQ(RegexManagerProbe::entry_count(manager), 1u);
   EXPECT_TRUE(banner());
-  EXPECT_EQ(manager.compilations(), 2u);
-  EXPECT_EQ(manager.compiled_count(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compilations(manager), 2u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 1u);
 }
 
 // A check that starts while another check of the same blocker runs gets
@@ -397,15 +401,15 @@ TEST(Blocker, OverlappingCheckIsBusy) {
   int inner_calls = 0;
   clock.on_read = [&] {
     if (inner_calls++ > 0) return;  // only the outer check's read
-    const auto busy = engine.blocker().try_check_parameterised(request, engine.resources(), {});
+    const auto busy = engine.blocker().try_check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {});
     ASSERT_FALSE(busy.has_value());
     EXPECT_EQ(busy.error(), BlockerError::kBusy);
-    EXPECT_EQ(engine.blocker().check_parameterised(request, engine.resources(), {}),
+    EXPECT_EQ(engine.blocker().check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {}),
               BlockerResult{});
     EXPECT_EQ(engine.blocker().try_check_generic_hide(page).error(), BlockerError::kBusy);
     EXPECT_FALSE(engine.blocker().check_generic_hide(page));
   };
-  EXPECT_TRUE(engine.blocker().check_parameterised(request, engine.resources(), {}).blocked());
+  EXPECT_TRUE(engine.blocker().check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {}).blocked());
   EXPECT_GT(inner_calls, 0);
 
   // Released afterwards: the next check runs normally.
@@ -418,7 +422,7 @@ TEST(Blocker, OverlappingCheckIsBusy) {
 // right answer or is refused as busy; nothing is shared unguarded (run
 // under ThreadSanitizer in the tsan build).
 TEST(Blocker, ConcurrentChecksAreBusyOrRight) {
-  auto built = NetworkEngine::from_lists({"||ads.example^\n/banner/*.gif^\n"});
+  auto built = testing::network_engine_from_lists({"||ads.example^\n/banner/*.gif^\n"});
   ASSERT_TRUE(built.has_value());
   const NetworkEngine& engine = *built;
   const Request ads = *Request::create("https://ads.example/", "", "script", "");
@@ -431,7 +435,7 @@ TEST(Blocker, ConcurrentChecksAreBusyOrRight) {
     threads.emplace_back([&] {
       for (int i = 0; i < 300; ++i) {
         const Request& request = i % 3 == 0 ? ads : (i % 3 == 1 ? banner : clean);
-        const auto result = engine.blocker().try_check_parameterised(request, engine.resources(), {});
+        const auto result = engine.blocker().try_check_parameterised(request, testing::NetworkEngineProbe::resources(engine), {});
         if (!result) continue;
         ++answered;
         if (result->blocked() != (i % 3 != 2)) ++wrong;
@@ -455,7 +459,7 @@ TEST(BlockerDeathTest, ConcurrentFirstUseIsSafe) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t) {
           threads.emplace_back([&wrong] {
-            auto engine = NetworkEngine::from_lists(
+            auto engine = testing::network_engine_from_lists(
                 {"||ads.example^\n/banner/*.gif^\n$removeparam=utm\n@@||ok.example^$generichide\n"});
             if (!engine) {
               ++wrong;

@@ -99,7 +99,7 @@ TEST(SelectorLess, IsTheOrderOfTheViews) {
   const cosmetic_filter_utils::SelectorLess less;
   for (const std::string& a : texts) {
     for (const std::string& b : texts) {
-      SCOPED_TRACE(testing::PrintToString(a) + " < " + testing::PrintToString(b));
+      SCOPED_TRACE(::testing::PrintToString(a) + " < " + ::testing::PrintToString(b));
       EXPECT_EQ(less(a, b), std::string_view(a) < std::string_view(b));
     }
   }
@@ -200,13 +200,18 @@ TEST(CosmeticFilterCache, HostKeysFollowTheRegistrableDomain) {
     for (std::string_view text : texts) out.push_back(seahash(text));
     return out;
   };
+  auto keys_of = [](std::string_view host) {
+    std::vector<std::uint64_t> keys{1, 2};  // cleared first
+    cosmetic_host_keys(host, keys);
+    return keys;
+  };
   // Entity keys (name label, labels left of it, the suffix), then host keys.
-  EXPECT_EQ(cosmetic_host_keys("a.example.co.uk"),
+  EXPECT_EQ(keys_of("a.example.co.uk"),
             hashes({"example", "a.example", "co.uk", "example.co.uk", "a.example.co.uk"}));
-  EXPECT_EQ(cosmetic_host_keys("example.com"), hashes({"example", "com", "example.com"}));
-  EXPECT_EQ(cosmetic_host_keys("localhost"), hashes({"localhost"}));
-  EXPECT_EQ(cosmetic_host_keys("10.0.0.1"), hashes({"10", "0.0.1", "10.0.0.1"}));
-  EXPECT_TRUE(cosmetic_host_keys("").empty());
+  EXPECT_EQ(keys_of("example.com"), hashes({"example", "com", "example.com"}));
+  EXPECT_EQ(keys_of("localhost"), hashes({"localhost"}));
+  EXPECT_EQ(keys_of("10.0.0.1"), hashes({"10", "0.0.1", "10.0.0.1"}));
+  EXPECT_TRUE(keys_of("").empty());
 }
 
 TEST(CosmeticFilterCache, ExceptionsRemoveHostAndGenericSelectors) {

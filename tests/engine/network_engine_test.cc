@@ -12,6 +12,7 @@
 
 #include "engine/filters/filter_data_context.h"
 #include "engine/filters/flat.h"
+#include "tests/engine/network_engine_support.h"
 
 namespace tirn {
 namespace {
@@ -38,7 +39,7 @@ TEST(NetworkEngine, BuildsFromListTextsAndCountsLines) {
   EXPECT_EQ(engine->counts()[0].rejected, 5u);
   EXPECT_EQ(engine->counts()[1].network, 1u);
 
-  const fb::Engine* root = engine->filter_data_context()->root();
+  const fb::Engine* root = testing::NetworkEngineProbe::filter_data_context(*engine)->root();
   ASSERT_EQ(root->network_rules()->size(), kNetworkListCount);
   ASSERT_EQ(root->source_info()->size(), 2u);
   EXPECT_EQ(root->source_info()->Get(0)->title()->str(), "First");
@@ -75,7 +76,7 @@ TEST(NetworkEngine, RoutesRulesToTheirLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
-    auto engine = NetworkEngine::from_lists({c.rule});
+    auto engine = testing::network_engine_from_lists({c.rule});
     ASSERT_TRUE(engine.has_value());
     std::vector<NetworkListId> filled;
     for (std::size_t number = 0; number < kNetworkListCount; ++number) {
@@ -87,7 +88,7 @@ TEST(NetworkEngine, RoutesRulesToTheirLists) {
 }
 
 TEST(NetworkEngine, BadfilterCancelsAcrossLists) {
-  auto engine = NetworkEngine::from_lists({"||a.example^\n||b.example^\n", "||a.example^$badfilter\n"});
+  auto engine = testing::network_engine_from_lists({"||a.example^\n||b.example^\n", "||a.example^$badfilter\n"});
   ASSERT_TRUE(engine.has_value());
   EXPECT_FALSE(engine->check("https://a.example/", "", "script")->blocked());
   EXPECT_TRUE(engine->check("https://b.example/", "", "script")->blocked());
@@ -97,7 +98,7 @@ TEST(NetworkEngine, AnyBytesAreSafe) {
   std::string list = "||\xFF\xFE^\n/\xC3(\n||a.example^$domain=\xE2\x82\n";
   list += std::string(100000, '*') + "\n";
   list += "/" + std::string(5000, '(') + "/\n";
-  auto engine = NetworkEngine::from_lists({list, std::string("\0\0||x^\0", 8)});
+  auto engine = testing::network_engine_from_lists({list, std::string("\0\0||x^\0", 8)});
   ASSERT_TRUE(engine.has_value());
   const std::string huge = "https://a.example/" + std::string(1 << 20, 'a') + "?x=1&" + std::string(50000, '&');
   (void)engine->check(huge, "\xFF\xFE://", "script");

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/engine/regex_manager_support.h"
+
 namespace tirn {
 namespace {
 
@@ -18,6 +20,7 @@ using Patterns = std::vector<std::string_view>;
 using regex_manager::compile_regex;
 using regex_manager::complete_regex_body;
 using regex_manager::pattern_to_regex;
+using testing::RegexManagerProbe;
 
 class FakeClock final : public MonotonicClock {
  public:
@@ -216,8 +219,8 @@ TEST(RegexManager, CompilesOncePerKeyAndCachesInvalidRules) {
   EXPECT_FALSE(manager.matches(complete(), bad, 2, "("));
   EXPECT_FALSE(manager.matches(complete(), bad, 2, "("));
   EXPECT_TRUE(manager.matches(RegexRuleFlags{}, bad, 3, "("));
-  EXPECT_EQ(manager.compilations(), 2u);
-  EXPECT_EQ(manager.entry_count(), 2u);
+  EXPECT_EQ(RegexManagerProbe::compilations(manager), 2u);
+  EXPECT_EQ(RegexManagerProbe::entry_count(manager), 2u);
 }
 
 TEST(RegexManager, DiscardsUnusedExpressionsUnderTheFakeClock) {
@@ -231,19 +234,19 @@ TEST(RegexManager, DiscardsUnusedExpressionsUnderTheFakeClock) {
   clock.advance(100s);
   manager.update_time();  // a pass, nothing old enough
   EXPECT_TRUE(manager.matches(plain(), b, 2, "bb"));  // b used at 100 s
-  EXPECT_EQ(manager.compiled_count(), 2u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 2u);
 
   clock.advance(80s);
   manager.update_time();  // 180 s: a has reached the limit and goes
-  EXPECT_EQ(manager.compiled_count(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 1u);
 
   clock.advance(110s);
   manager.update_time();  // 290 s: b unused for 190 s goes
-  EXPECT_EQ(manager.compiled_count(), 0u);
-  EXPECT_EQ(manager.entry_count(), 2u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 0u);
+  EXPECT_EQ(RegexManagerProbe::entry_count(manager), 2u);
 
   EXPECT_TRUE(manager.matches(plain(), a, 1, "aa"));  // compiled again
-  EXPECT_EQ(manager.compilations(), 3u);
+  EXPECT_EQ(RegexManagerProbe::compilations(manager), 3u);
 }
 
 TEST(RegexManager, PassesRunAtMostOncePerInterval) {
@@ -254,22 +257,22 @@ TEST(RegexManager, PassesRunAtMostOncePerInterval) {
   manager.update_time();  // a pass at 179 s; not old enough yet
   clock.advance(29s);
   manager.update_time();  // 208 s: old enough, but no pass within 30 s of the last
-  EXPECT_EQ(manager.compiled_count(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 1u);
   clock.advance(1s);
   manager.update_time();  // 209 s: the next pass drops it
-  EXPECT_EQ(manager.compiled_count(), 0u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 0u);
 }
 
 TEST(RegexManager, UseTimeIsTheLastUpdateNotAFreshReading) {
   FakeClock clock;
   RegexManager manager(clock);
-  const MonotonicClock::Instant start = manager.now();
+  const MonotonicClock::Instant start = RegexManagerProbe::now(manager);
   clock.advance(170s);  // no update_time: the manager still thinks it is `start`
   EXPECT_TRUE(manager.matches(plain(), Patterns{"a*a"}, 1, "aa"));
-  EXPECT_EQ(manager.now(), start);
+  EXPECT_EQ(RegexManagerProbe::now(manager), start);
   clock.advance(10s);
   manager.update_time();  // 180 s after `start`, the recorded use time
-  EXPECT_EQ(manager.compiled_count(), 0u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 0u);
 }
 
 TEST(RegexManager, ZeroCleanupIntervalKeepsEverything) {
@@ -278,7 +281,7 @@ TEST(RegexManager, ZeroCleanupIntervalKeepsEverything) {
   EXPECT_TRUE(manager.matches(plain(), Patterns{"a*a"}, 1, "aa"));
   clock.advance(1000000s);
   manager.update_time();
-  EXPECT_EQ(manager.compiled_count(), 1u);
+  EXPECT_EQ(RegexManagerProbe::compiled_count(manager), 1u);
 }
 
 // The death-test child re-executes this binary with only this test, so the
@@ -301,7 +304,7 @@ TEST(RegexManagerDeathTest, ConcurrentFirstUseIsSafe) {
         for (std::thread& thread : threads) thread.join();
         std::exit(wrong == 0 ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

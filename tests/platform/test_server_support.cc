@@ -141,4 +141,14 @@ void LocalHttpServer::answer(SoupServerMessage* message, const Response& respons
   soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
 }
 
+void routeThroughProxy(platform::WebSession& session, const std::string& proxyUri,
+                       const std::vector<std::string>& ignoreHosts) {
+  std::vector<const char*> ignore;
+  for (const std::string& host : ignoreHosts) ignore.push_back(host.c_str());
+  ignore.push_back(nullptr);
+  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyUri.c_str(), ignore.data());
+  webkit_network_session_set_proxy_settings(session.networkSession(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+  webkit_network_proxy_settings_free(settings);
+}
+
 }  // namespace tirn::testing

@@ -3,7 +3,7 @@
 // the main context, so a test that waits for a page iterates the main
 // loop (see main_loop_support.h). Byte ranges are honoured, so <audio> and
 // <video> elements can read media files from it. When a web session uses
-// the server as its HTTP proxy (WebSession::useProxy(server.origin())),
+// the server as its HTTP proxy (routeThroughProxy(session, server.origin())),
 // requests for any host reach it; pages may be registered for one host.
 // Only http:// addresses go through it that way: the server does not
 // tunnel CONNECT, so https:// fixture addresses fail to load.
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/gobject_ptr.h"
+#include "platform/web_session.h"
 
 namespace tirn::testing {
 
@@ -70,5 +71,10 @@ class LocalHttpServer {
   std::vector<platform::GObjectPtr<SoupServerMessage>> held_;
   std::vector<std::string> requests_;
 };
+
+// Sends every request of `session` through the HTTP proxy at `proxyUri`
+// (a LocalHttpServer's origin), except for the hosts in `ignoreHosts`.
+void routeThroughProxy(platform::WebSession& session, const std::string& proxyUri,
+                       const std::vector<std::string>& ignoreHosts = {});
 
 }  // namespace tirn::testing

@@ -51,7 +51,7 @@ namespace {
 TEST_F(WebSessionTest, AProxiedSessionServesPagesUnderRealHostNames) {
   server().addPage("/", "<!doctype html><title>fixture video site</title>", "text/html", "m.youtube.com");
   server().addPage("/", "<!doctype html><title>any other host</title>");
-  session().useProxy(server().origin());
+  testing::routeThroughProxy(session(), server().origin());
   WebViewPtr view = makeView();
   ASSERT_TRUE(loadAndWait(view.get(), "http://m.youtube.com/"));
   EXPECT_EQ(evaluate(view.get(), "document.title + ' ' + location.host").string, "fixture video site m.youtube.com");

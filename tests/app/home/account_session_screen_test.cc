@@ -17,6 +17,7 @@
 #include "platform/audio_session.h"
 #include "platform/cookie_store.h"
 #include "platform/now_playing.h"
+#include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/key_press_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/platform/cookie_support.h"
@@ -65,7 +66,7 @@ class AccountSessionScreenTest : public WebViewTest {
   void SetUp() override {
     WebViewTest::SetUp();
     if (HasFatalFailure()) return;
-    session().useProxy(server().origin());
+    testing::routeThroughProxy(session(), server().origin());
     defaults_ = std::make_unique<platform::UserDefaults>(profile().defaultsPath());
     home::UserDefaultsHomeSettings(*defaults_).setPrivacyNoticeSeen(true);
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
@@ -97,6 +98,9 @@ class AccountSessionScreenTest : public WebViewTest {
                                                                                    .pool = *pool_,
                                                                                    .blockingViews = homeViews_,
                                                                                    .userDefaults = *defaults_,
+                                                                                   .scheduler = scheduler_,
+                                                                                   .images = pictures_.images,
+                                                                                   .icons = pictures_.icons,
                                                                                    .accounts = accounts_.get()});
     screen_->present();
     ASSERT_TRUE(runUntil([&] {
@@ -183,6 +187,8 @@ class AccountSessionScreenTest : public WebViewTest {
   std::unique_ptr<home::AccountSessionAccounts> accounts_;
   std::unique_ptr<runtime::AdBlockWebViewHost> platformView_;
   runtime::AdBlockWebViewContext homeViews_;  // the home screen's views: the pool and the accounts
+  screens::MainLoopScheduler scheduler_;
+  RemotePictures pictures_;
   std::unique_ptr<home::HomeScreen> screen_;
   platform::Subscription answers_;
   int answers = 0;  // the manager's publications of its flag

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "app/home/home_model.h"
+#include "app/runtime/remote_icon_cache.h"
+#include "app/screens/remote_image.h"
+#include "platform/http_session.h"
 #include "platform/user_defaults.h"
 #include "tests/app/screens/fake_scheduler_support.h"
 #include "tests/app/screens/service_fakes_support.h"
@@ -114,6 +117,14 @@ class FakeSettings final : public home::HomeSettings {
 };
 
 // A fresh defaults file per test, removed afterwards.
+// Remote pictures as the application loads them (catalog icons, poster
+// images), over an HTTP session of the test's own.
+struct RemotePictures {
+  platform::HttpSession http;
+  runtime::RemoteIconCache icons{http};
+  screens::HttpRemoteImageLoader images{http};
+};
+
 class TempDefaults {
  public:
   TempDefaults();

@@ -9,6 +9,7 @@
 #include "app/home/home_screen.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/runtime/web_view_coordinator.h"
+#include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/blocking_services_support.h"
 #include "tests/platform/web_view_support.h"
@@ -53,7 +54,7 @@ class HomeScreenBlockingTest : public WebViewTest {
  protected:
   void SetUp() override {
     WebViewTest::SetUp();
-    session().useProxy(server().origin());
+    testing::routeThroughProxy(session(), server().origin());
     server().addPage("/r/cats/", kForumPage, "text/html; charset=utf-8", "www.reddit.com");
     server().addPage("/pixel.gif", "GIF89a", "image/gif", "doubleclick.net");
     server().addPage("/photo.gif", "GIF89a", "image/gif", "pictures.example");
@@ -85,6 +86,9 @@ class HomeScreenBlockingTest : public WebViewTest {
                                                                             .pool = services_->pool(),
                                                                             .blockingViews = services_->context(),
                                                                             .userDefaults = *defaults_,
+                                                                            .scheduler = scheduler_,
+                                                                            .images = pictures_.images,
+                                                                            .icons = pictures_.icons,
                                                                             .notifications = &services_->notifications()});
       screen_->present();
       EXPECT_TRUE(runUntil([&] {
@@ -120,6 +124,8 @@ class HomeScreenBlockingTest : public WebViewTest {
   std::unique_ptr<runtime::PlatformStore> store_;
   runtime::AppDeepLinkRouter router_;
   std::unique_ptr<BlockingServices> services_;
+  screens::MainLoopScheduler scheduler_;
+  RemotePictures pictures_;
   std::unique_ptr<home::HomeScreen> screen_;
 };
 

@@ -19,6 +19,7 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/blocking_services_support.h"
+#include "tests/app/runtime/png_bytes_support.h"
 #include "tests/app/screens/idle_services_support.h"
 #include "tests/platform/web_view_support.h"
 
@@ -75,7 +76,7 @@ class HomeScreenTest : public WebViewTest {
     });
     // As the home screen puts its window together: the workspaces in their
     // layer, the media layer over them.
-    window_ = home::createHomeWindow(nullptr, *model_, {.scheduler = clock_, .images = images_}, &frame_);
+    window_ = home::createHomeWindow(nullptr, *model_, {.scheduler = clock_, .images = images_, .icons = pictures_.icons}, &frame_);
     workspaces_ = std::make_unique<home::HomeWorkspaces>(
         home::HomeWorkspacesServices{*model_, services_->context(), *media_});
     frame_->setLayerContent(home::FrameLayer::kWorkspace, workspaces_->mainContent());
@@ -148,6 +149,7 @@ class HomeScreenTest : public WebViewTest {
   FakeClipboard clipboard_;
   FakeScheduler clock_;
   NoImages images_;
+  RemotePictures pictures_;
   std::unique_ptr<home::HomeModel> model_;
   std::unique_ptr<home::HomeWorkspaces> workspaces_;
   GtkWindow* window_ = nullptr;
@@ -247,6 +249,34 @@ TEST_F(HomeScreenTest, TheAppsPageShowsTheGrid) {
 
   click("tirn-add-any-app");
   EXPECT_TRUE(model_->showAddSheet());
+}
+
+TEST_F(HomeScreenTest, AShortcutsRemoteIconShowsInItsRowAndTile) {
+  server().addPage("/notes-icon.png", pngOf(64, 64, 1, 0.5, 0), "image/png");
+  configuration_.value.adminShortcuts = {{.id = "notes",
+                                          .name = "Notes",
+                                          .subtitle = "Shared notes",
+                                          .url = server().url("/notes"),
+                                          .iconUrl = server().url("/notes-icon.png"),
+                                          .category = "Tools"}};
+  show();
+  click("tirn-chip-Tools");  // the shortcut's row near the top
+  ASSERT_EQ(shownIds("tirn-popular-").back(), "notes");
+  ASSERT_TRUE(runUntil([&] { return server().requestCount("/notes-icon.png") == 1; }));
+  // Until it loads the row shows the drawn tile; then the orange picture.
+  Picture picture;
+  EXPECT_TRUE(runUntil([&] {
+    picture = snapshotWidget(root(), screenshotPath("home-hub-remote-icon.png"));
+    return holdsColour(picture, "tirn-popular-notes", 0xff8000, 6);
+  }));
+  // The Apps grid's tile comes from the cache: no second request.
+  click("tirn-tab-apps");
+  Picture apps;
+  EXPECT_TRUE(runUntil([&] {
+    apps = snapshotWidget(root(), screenshotPath("home-apps-remote-icon.png"));
+    return holdsColour(apps, "tirn-grid-notes", 0xff8000, 6);
+  }));
+  EXPECT_EQ(server().requestCount("/notes-icon.png"), 1);
 }
 
 TEST_F(HomeScreenTest, TheShieldPageShowsTheFourCards) {
@@ -409,10 +439,10 @@ TEST_F(HomeScreenTest, TheLoadIndicatorFollowsTheProgressAndTakesNoInput) {
   for (const Case& c : std::vector<Case>{{0.01, false, false}, {0.011, true, true}, {0.55, true, false}, {0.99, false, false}}) {
     SCOPED_TRACE(c.progress);
     progress.set(c.progress);
-    EXPECT_EQ(overlay->barShown(), c.bar);
-    EXPECT_EQ(overlay->capsuleShown(), c.capsule);
+    EXPECT_EQ(gtk_widget_get_visible(testing::findByName(overlay->widget(), "tirn-load-bar")), c.bar);
+    EXPECT_EQ(gtk_widget_get_visible(testing::findByName(overlay->widget(), "tirn-load-capsule")), c.capsule);
   }
-  EXPECT_EQ(overlay->capsuleText(), "Opening Reddit...");
+  EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(testing::findByName(overlay->widget(), "tirn-load-text")))), "Opening Reddit...");
   EXPECT_FALSE(gtk_widget_get_can_target(overlay->widget()));
   progress.set(0.3);
   drainMainContext();
@@ -434,12 +464,16 @@ TEST_F(HomeScreenWiringTest, LinksAndMinimizeRequestsReachTheModel) {
   store_->addCustomPlatform("Local", server().url("/site"), "", "globe", "green");
   const std::string id = store_->platforms.get().back().id;
   platform::NotificationCenter notifications;
+  screens::MainLoopScheduler scheduler;
   router_.handle("tirn://open/" + id);  // before the window exists
   home::HomeScreen screen(nullptr, {.store = *store_,
                                     .router = router_,
                                     .pool = *pool_,
                                     .blockingViews = services_->context(),
                                     .userDefaults = *defaults_,
+                                    .scheduler = scheduler,
+                                    .images = pictures_.images,
+                                    .icons = pictures_.icons,
                                     .notifications = &notifications});
   screen.present();
   ASSERT_TRUE(runUntil([&] { return screen.model().selectedPlatform().has_value(); }));

@@ -11,6 +11,7 @@
 #include "app/screens/service_adapters.h"
 #include "platform/http_session.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -58,20 +59,20 @@ TEST_F(CachedConfigurationTest, MaintenanceAndThenTheUpdatePopupFromTheCache) {
     EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
     ASSERT_NE(start.layer.maintenance(), nullptr);
     // "Check Status" asks the servers again (none answers here); the screen stays.
-    g_signal_emit_by_name(start.layer.maintenance()->checkButton(), "clicked");
+    g_signal_emit_by_name(testing::findByName(start.layer.widget(), "maintenance-check-button"), "clicked");
     EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
   }
   cache(R"({"maintenance":{"enabled":false},"app_update":{"ios_build":9,"ios_version":"2.4"}})");
   {
     Start start(profile_);
     ASSERT_EQ(start.layer.screen(), screens::ServerScreen::kUpdate);
-    ASSERT_NE(start.layer.updatePopup()->packageButton(), nullptr);
-    g_signal_emit_by_name(start.layer.updatePopup()->packageButton(), "clicked");
+    ASSERT_NE(testing::findByName(start.layer.widget(), "update-package-button"), nullptr);
+    g_signal_emit_by_name(testing::findByName(start.layer.widget(), "update-package-button"), "clicked");
     // The package path of the document, resolved against the server.
     ASSERT_EQ(start.opened.size(), 1u);
     EXPECT_TRUE(start.opened[0].starts_with("https://")) << start.opened[0];
     EXPECT_TRUE(start.opened[0].ends_with("/TirnApp.ipa")) << start.opened[0];
-    g_signal_emit_by_name(start.layer.updatePopup()->laterButton(), "clicked");
+    g_signal_emit_by_name(testing::findByName(start.layer.widget(), "update-later-button"), "clicked");
     EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kNone);
   }
   cache(R"({"app_update":{"ios_build":7,"ios_version":"2.2"}})");

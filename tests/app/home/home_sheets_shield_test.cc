@@ -11,6 +11,8 @@
 #include "platform/main_queue.h"
 #include "platform/system_dns_settings.h"
 #include "platform/user_defaults.h"
+#include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/screenshot_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -55,19 +57,20 @@ TEST_F(ShieldSheetsTest, TheInstallSheetShowsWhetherTheBrowserWasStarted) {
   auto shield = makeShield();
   DnsShieldAdapters handOver(*shield);
   runtime::TirnPlatform platform = runtime::TirnPlatform::builtIns().front();
+  testing::RemotePictures pictures;
 
   for (bool browser : {false, true}) {
     SCOPED_TRACE(browser ? "with a browser" : "without a browser");
     launches_ = browser;
-    auto sheet = std::make_shared<screens::InstallToHomeSheet>(platform, handOver);
+    auto sheet = std::make_shared<screens::InstallToHomeSheet>(platform, handOver, pictures.icons);
     g_object_ref_sink(sheet->widget());
-    g_signal_emit_by_name(sheet->downloadButton(), "clicked");
+    g_signal_emit_by_name(testing::findByName(sheet->widget(), "install-download"), "clicked");
     EXPECT_EQ(sheet->state(), screens::HandOverState::kStarting);
     ASSERT_TRUE(testing::runUntil([&] { return sheet->state() != screens::HandOverState::kStarting; }, 20s));
     EXPECT_EQ(sheet->state(), browser ? screens::HandOverState::kStarted : screens::HandOverState::kFailed);
     ASSERT_FALSE(opened_.empty());
     EXPECT_TRUE(opened_.back().starts_with("http://127.0.0.1:")) << opened_.back();
-    g_signal_emit_by_name(sheet->settingsButton(), "clicked");
+    g_signal_emit_by_name(testing::findByName(sheet->widget(), "install-open-settings"), "clicked");
     g_object_unref(sheet->widget());
   }
   EXPECT_EQ(settingsOpened_, 2);

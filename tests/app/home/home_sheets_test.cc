@@ -9,6 +9,7 @@
 
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/account_sheet_model.h"
+#include "app/screens/add_platform_model.h"
 #include "app/screens/profile_storage.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
@@ -126,7 +127,8 @@ struct HomeRun {
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
         window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, handOver, accountStatus, profileState,
-                                   [this](const std::string& url) { opened.push_back(url); }});
+                                   [this](const std::string& url) { opened.push_back(url); },
+                                   pictures.icons});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
@@ -162,6 +164,7 @@ struct HomeRun {
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
   FakeHandOver handOver;
+  testing::RemotePictures pictures;
   HomeModel model;
   int cacheClears = 0;
   std::vector<std::string> opened;
@@ -188,18 +191,18 @@ TEST_F(HomeSheetsTest, PrivacyNoticeOnFirstStartAcknowledgedAndNotShownAfterARes
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(showsText(sheet->widget(), "Server upgrade"));
     EXPECT_TRUE(showsText(sheet->widget(), "Open Link →"));
-    EXPECT_EQ(sheet->linkButtons().size(), 1u);
+    EXPECT_EQ(testing::findAllByPrefix(sheet->widget(), "privacy-notice-link").size(), 1u);
     saveScreenshot(GTK_WIDGET(run.window), "sheet_privacy_notice.png");
 
     GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(sheet->widget()));
     gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
     saveScreenshot(GTK_WIDGET(run.window), "sheet_privacy_notice_bottom.png");
 
-    click(sheet->cacheButton());
+    click(testing::findByName(sheet->widget(), "privacy-clear-cache"));
     EXPECT_EQ(run.cacheClears, 1);
     EXPECT_TRUE(showsText(sheet->widget(), "Temporary Cache Cleared (Logins Safe ✓)"));
 
-    click(sheet->acknowledgeButton());
+    click(testing::findByName(sheet->widget(), "privacy-acknowledge"));
     EXPECT_TRUE(run.showsNoSheet());
     EXPECT_TRUE(run.settings.privacyNoticeSeen());
     EXPECT_EQ(run.configuration.lastSeen, 200);
@@ -215,7 +218,7 @@ TEST_F(HomeSheetsTest, CloseAndEscapeLeaveTheNoticeUnacknowledged) {
   HomeRun run(profile_);
   run.model.appear();
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
-  click(run.sheets->host().closeButton());
+  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.showPrivacyNotice());
   EXPECT_FALSE(run.settings.privacyNoticeSeen());
@@ -269,7 +272,7 @@ TEST_F(HomeSheetsTest, TheBellsDotFollowsTheConfigurationsNotices) {
   EXPECT_EQ(run.configuration.lastSeen, 150);
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
   EXPECT_TRUE(showsText(run.sheets->privacySheet()->widget(), "Maintenance tonight"));
-  EXPECT_TRUE(run.sheets->privacySheet()->linkButtons().empty());
+  EXPECT_TRUE(testing::findAllByPrefix(run.sheets->privacySheet()->widget(), "privacy-notice-link").empty());
 }
 
 TEST_F(HomeSheetsTest, ANoticeLinkClosesTheSheetThenOpensTheLink) {
@@ -277,7 +280,7 @@ TEST_F(HomeSheetsTest, ANoticeLinkClosesTheSheetThenOpensTheLink) {
   run.configuration.value.notices = {{"n1", "Try the browser", "", "tirn://open/browser", "Open", 10}};
   run.model.bellTapped();
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
-  click(run.sheets->privacySheet()->linkButtons().front());
+  click(testing::findByName(run.sheets->privacySheet()->widget(), "privacy-notice-link"));
   EXPECT_TRUE(run.showsNoSheet());
   ASSERT_TRUE(run.model.selectedPlatform());
   EXPECT_EQ(run.model.selectedPlatform()->id, "browser");
@@ -290,9 +293,9 @@ TEST_F(HomeSheetsTest, AddingAQuickAndACustomSiteAndRemovingOneLastsOverARestart
     run.model.requestAddSheet();
     ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
     screens::AddPlatformSheet* sheet = run.sheets->addSheet();
-    EXPECT_FALSE(gtk_widget_is_sensitive(sheet->addButton()));
+    EXPECT_FALSE(gtk_widget_is_sensitive(sheet->options().confirmButton));
     saveScreenshot(GTK_WIDGET(run.window), "sheet_add_platform.png");
-    g_signal_emit_by_name(sheet->quickRows().front(), "activated");  // Twitch
+    g_signal_emit_by_name(testing::findByName(sheet->widget(), screens::quickAddPlatforms().front().name), "activated");  // Twitch
     EXPECT_TRUE(run.showsNoSheet());
     EXPECT_FALSE(run.model.showAddSheet());
     EXPECT_EQ(run.store.platforms.get().back().name, "Twitch");
@@ -300,13 +303,13 @@ TEST_F(HomeSheetsTest, AddingAQuickAndACustomSiteAndRemovingOneLastsOverARestart
     run.model.requestAddSheet();
     ASSERT_TRUE(run.showsSheet(SheetKind::kAddPlatform));
     sheet = run.sheets->addSheet();
-    gtk_editable_set_text(GTK_EDITABLE(sheet->nameField()), "\n");
-    gtk_editable_set_text(GTK_EDITABLE(sheet->urlField()), "hotstar.com");
-    EXPECT_FALSE(gtk_widget_is_sensitive(sheet->addButton()));  // the store would drop that name
-    gtk_editable_set_text(GTK_EDITABLE(sheet->nameField()), "  Hotstar ");
-    EXPECT_TRUE(gtk_widget_is_sensitive(sheet->addButton()));
+    gtk_editable_set_text(GTK_EDITABLE(testing::findByName(sheet->widget(), "add-platform-name")), "\n");
+    gtk_editable_set_text(GTK_EDITABLE(testing::findByName(sheet->widget(), "add-platform-url")), "hotstar.com");
+    EXPECT_FALSE(gtk_widget_is_sensitive(sheet->options().confirmButton));  // the store would drop that name
+    gtk_editable_set_text(GTK_EDITABLE(testing::findByName(sheet->widget(), "add-platform-name")), "  Hotstar ");
+    EXPECT_TRUE(gtk_widget_is_sensitive(sheet->options().confirmButton));
     saveScreenshot(GTK_WIDGET(run.window), "sheet_add_platform_typed.png");
-    click(sheet->addButton());
+    click(sheet->options().confirmButton);
     EXPECT_TRUE(run.showsNoSheet());
     const runtime::TirnPlatform& custom = run.store.platforms.get().back();
     EXPECT_EQ(custom.name, "Hotstar");
@@ -330,7 +333,7 @@ TEST_F(HomeSheetsTest, OneSheetAtATime) {
   run.model.bellTapped();  // waits behind the add sheet
   testing::drainMainContext();
   EXPECT_EQ(run.sheets->arbiter().presented.get(), SheetKind::kAddPlatform);
-  click(run.sheets->host().closeButton());  // "Cancel"
+  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));  // "Cancel"
   ASSERT_TRUE(run.showsSheet(SheetKind::kPrivacyNotice));
   EXPECT_FALSE(run.model.showAddSheet());
 }
@@ -345,28 +348,28 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   EXPECT_TRUE(showsText(sheet->widget(), "Download " + youtube.name + " App Icon"));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home.png");
 
-  click(sheet->downloadButton());
+  click(testing::findByName(sheet->widget(), "install-download"));
   ASSERT_EQ(run.handOver.installed, std::vector<std::string>{youtube.id});
-  EXPECT_FALSE(gtk_widget_is_sensitive(sheet->downloadButton()));
+  EXPECT_FALSE(gtk_widget_is_sensitive(testing::findByName(sheet->widget(), "install-download")));
   run.handOver.pending.back()(false);
   EXPECT_TRUE(showsText(sheet->widget(), "Could not start local profile installer"));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_failed.png");
 
-  click(sheet->downloadButton());
+  click(testing::findByName(sheet->widget(), "install-download"));
   run.handOver.pending.back()(true);
   EXPECT_TRUE(showsText(sheet->widget(), "Downloading Profile... Tap 'Allow' in Safari"));
   EXPECT_FALSE(showsText(sheet->widget(), "Could not start local profile installer"));
   auto started = saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_started.png");
   // The green gradient of a started hand-over, seen left of the label.
-  graphene_point_t button = centreOf(sheet->downloadButton(), GTK_WIDGET(run.window));
+  graphene_point_t button = centreOf(testing::findByName(sheet->widget(), "install-download"), GTK_WIDGET(run.window));
   testing::Picture::Pixel green = started.at(30, int(button.y));
   EXPECT_GT(green.g, 150);
   EXPECT_LT(green.r, 60);
-  click(sheet->settingsButton());
+  click(testing::findByName(sheet->widget(), "install-open-settings"));
   EXPECT_EQ(run.handOver.settingsOpened, 1);
 
   // Closed and opened again: the violet look again.
-  click(run.sheets->host().closeButton());
+  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.installTargetPlatform());
   run.model.requestInstall(youtube);
@@ -387,17 +390,17 @@ TEST_F(HomeSheetsTest, AccountSheetStoresAPickedPhotoAtTheRightSizeAndOpensTheAc
   run.model.avatarTapped();
   ASSERT_TRUE(run.showsSheet(SheetKind::kAccount));
   screens::TavixGoogleAccountSheet* sheet = run.sheets->accountSheet();
-  EXPECT_EQ(labelText(sheet->titleLabel()), "TAVIX Profile & Google Account");
-  EXPECT_FALSE(gtk_widget_get_visible(sheet->removeButton()));
+  EXPECT_EQ(labelText(testing::findByName(sheet->widget(), "account-sheet-title")), "TAVIX Profile & Google Account");
+  EXPECT_FALSE(gtk_widget_get_visible(testing::findByName(sheet->widget(), "account-sheet-remove")));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_account_empty.png");
 
-  gtk_editable_set_text(GTK_EDITABLE(sheet->nameEntry()), " ann ");
+  gtk_editable_set_text(GTK_EDITABLE(testing::findByName(sheet->widget(), "account-sheet-name")), " ann ");
   EXPECT_EQ(run.settings.profileName(), " ann ");
-  EXPECT_EQ(labelText(sheet->titleLabel()), " ann ");
+  EXPECT_EQ(labelText(testing::findByName(sheet->widget(), "account-sheet-title")), " ann ");
   run.accounts.signedIn = true;
   run.accounts.email = "ann@example.org";
   run.accounts.changed();
-  EXPECT_EQ(labelText(sheet->statusLabel()), "ann@example.org");
+  EXPECT_EQ(labelText(testing::findByName(sheet->widget(), "account-sheet-status")), "ann@example.org");
 
   // Two overlapping picks: a large photo, then a small one. The newest wins.
   std::string large = profile_.root() + "/large.jpg", small = profile_.root() + "/small.png";
@@ -413,7 +416,7 @@ TEST_F(HomeSheetsTest, AccountSheetStoresAPickedPhotoAtTheRightSizeAndOpensTheAc
   ASSERT_TRUE(stored);
   EXPECT_EQ(gdk_pixbuf_get_width(stored.get()), 512);
   EXPECT_EQ(gdk_pixbuf_get_height(stored.get()), 384);
-  EXPECT_TRUE(gtk_widget_get_visible(sheet->removeButton()));
+  EXPECT_TRUE(gtk_widget_get_visible(testing::findByName(sheet->widget(), "account-sheet-remove")));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_account_photo.png");
 
   int replaced = 0;
@@ -439,13 +442,13 @@ TEST_F(HomeSheetsTest, AccountSheetStoresAPickedPhotoAtTheRightSizeAndOpensTheAc
   g_object_unref(largeFile);
   g_object_unref(smallFile);
 
-  click(sheet->removeButton());
+  click(testing::findByName(sheet->widget(), "account-sheet-remove"));
   EXPECT_EQ(run.profileState.profileAvatar(), nullptr);
   EXPECT_FALSE(screens::TavixProfileStorage::loadAvatar());
-  EXPECT_EQ(labelText(sheet->titleLabel()), " ann ");
+  EXPECT_EQ(labelText(testing::findByName(sheet->widget(), "account-sheet-title")), " ann ");
 
   run.pool.pages[screens::kAccountEntryId] = std::nullopt;
-  click(sheet->signInButton());
+  click(testing::findByName(sheet->widget(), "account-sheet-sign-in"));
   EXPECT_TRUE(run.showsNoSheet());
   EXPECT_FALSE(run.model.showAccountSheet());
   EXPECT_EQ(run.pool.pages.count(screens::kAccountEntryId), 0u);
@@ -470,8 +473,8 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   auto maintenance = saveScreenshot(GTK_WIDGET(run.window), "server_maintenance.png");
   testing::Picture::Pixel backdrop = maintenance.at(5, 5);  // the dark gradient's top
   EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 60);
-  click(layer.maintenance()->checkButton());
-  click(layer.maintenance()->checkButton());
+  click(testing::findByName(layer.widget(), "maintenance-check-button"));
+  click(testing::findByName(layer.widget(), "maintenance-check-button"));
   EXPECT_EQ(run.configuration.fetches, 2);
 
   records.maintenance.enabled = false;
@@ -480,10 +483,10 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   EXPECT_TRUE(showsText(layer.widget(), "TAVIX Update v2.4"));
   EXPECT_TRUE(showsText(layer.widget(), "New Version Available (Build 9)"));
   saveScreenshot(GTK_WIDGET(run.window), "server_update_popup.png");
-  click(layer.updatePopup()->packageButton());
+  click(testing::findByName(layer.widget(), "update-package-button"));
   EXPECT_EQ(run.opened, std::vector<std::string>{"https://updates.example.org/TirnApp.ipa"});
   EXPECT_EQ(layer.screen(), screens::ServerScreen::kUpdate);  // stays after opening
-  click(layer.updatePopup()->laterButton());
+  click(testing::findByName(layer.widget(), "update-later-button"));
   EXPECT_EQ(layer.screen(), screens::ServerScreen::kNone);
   EXPECT_FALSE(gtk_widget_get_visible(layer.widget()));
 
@@ -493,8 +496,8 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   run.configuration.publish(records);
   ASSERT_EQ(layer.screen(), screens::ServerScreen::kUpdate);
   EXPECT_TRUE(showsText(layer.widget(), "Required Update • Build 10"));
-  EXPECT_EQ(layer.updatePopup()->packageButton(), nullptr);
-  ASSERT_NE(layer.updatePopup()->laterButton(), nullptr);  // never a dead end
+  EXPECT_EQ(testing::findByName(layer.widget(), "update-package-button"), nullptr);
+  ASSERT_NE(testing::findByName(layer.widget(), "update-later-button"), nullptr);  // never a dead end
   saveScreenshot(GTK_WIDGET(run.window), "server_update_forced.png");
 }
 
@@ -531,7 +534,7 @@ TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   run.sheets->showPopup(page, [&] { closed = true; });
   ASSERT_TRUE(run.showsSheet(SheetKind::kPopup));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_popup_window.png");
-  click(run.sheets->host().closeButton());
+  click(testing::findByName(run.sheets->host().widget(), "sheet-close"));
   EXPECT_TRUE(closed);
   EXPECT_TRUE(run.showsNoSheet());
 }

@@ -96,7 +96,8 @@ TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
                                .urlString = "https://m.twitch.tv/", .systemIcon = "play.tv.fill",
                                .accentHex = "purple"};
   auto add = std::make_shared<AddPlatformSheet>(nullptr, nullptr);
-  auto install = std::make_shared<InstallToHomeSheet>(twitch, handOver);
+  testing::RemotePictures pictures;
+  auto install = std::make_shared<InstallToHomeSheet>(twitch, handOver, pictures.icons);
 
   struct Case {
     const char* screenshot;
@@ -113,13 +114,13 @@ TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
         "Twitch", "App Mode • Live streams", "Wikipedia"},
        {"Add App", "Cancel", "Quick Add Popular Apps", "Custom App / Website", "Zwitsch",
         "FALSCH: Untertitel übersetzt"},
-       {{add->addButton(), "Dazu"}, {host_->closeButton(), "Lass"}}},
+       {{add->options().confirmButton, "Dazu"}, {testing::findByName(host_->widget(), "sheet-close"), "Lass"}}},
       {"localized-install-to-home.png", install->widget(), install->options(),
        {"Symbol einbauen", "Zu", "Twitch einbauen", "Echtes Twitch-Logo", "Twitch-Symbol laden",
         // The numbered steps are shown as they are, name and all.
         "Tap 'Download Twitch App Icon' above and tap 'Allow' in Safari.", "1", "2", "3"},
        {"Install App Icon", "Close", "Install Twitch", "Download Twitch App Icon", "Zwitsch"},
-       {{install->downloadButton(), "Twitch-Symbol laden"}, {host_->closeButton(), "Zu"}}},
+       {{testing::findByName(install->widget(), "install-download"), "Twitch-Symbol laden"}, {testing::findByName(host_->widget(), "sheet-close"), "Zu"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screenshot);
@@ -151,10 +152,11 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
   testing::NoImages images;
+  testing::RemotePictures pictures;
   home::HomeModel model(home::HomeServices{store, router, configuration, updates, dns, accounts, pool, opener,
                                            clipboard, scheduler, settings});
   home::installHomeTheme();
-  home::HomeHubView* hub = home::HomeHubView::create(model, scheduler, images, nullptr);
+  home::HomeHubView* hub = home::HomeHubView::create(model, scheduler, images, pictures.icons, nullptr);
   GtkWidget* overlay = gtk_window_get_child(window_);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), hub->widget());
   testing::snapshotWidget(GTK_WIDGET(window_), testing::screenshotPath("localized-hub.png"));

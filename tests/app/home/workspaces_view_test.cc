@@ -450,9 +450,11 @@ TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
   SignedOut signedOut;
   NoNames names;
   screens::ProfileState profileState(names);
+  testing::RemotePictures pictures;
   home::HomeSheets sheets(window().window(),
                           home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, handOver,
-                                                   signedOut, profileState, [](const std::string&) {}});
+                                                   signedOut, profileState, [](const std::string&) {},
+                                                   pictures.icons});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
   workspaces_->setPopupSheet(&sheets);
 

@@ -16,7 +16,7 @@ class AccountSessionManagerTest : public testing::WebViewTest {
  protected:
   void SetUp() override {
     testing::WebViewTest::SetUp();
-    session().useProxy(server().origin());
+    testing::routeThroughProxy(session(), server().origin());
     defaults_ = std::make_unique<platform::UserDefaults>(profile().defaultsPath());
   }
   void TearDown() override {

@@ -188,7 +188,7 @@ TEST_F(AdBlockWebViewTest, AFailedLoadRunsNeitherTheAccountRefreshNorTheQuery) {
   drainMainContext();
   refreshes = 0;
   // Outside the proxy, nothing listens there: the load fails.
-  session().useProxy(server().origin(), {"127.0.0.1"});
+  testing::routeThroughProxy(session(), server().origin(), {"127.0.0.1"});
   const std::string refused = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/someone/status/1";
   auto host = place(inputs("x", refused));
   ASSERT_TRUE(runUntil([&] { return progress.progress.get() == 1.0 && !webkit_web_view_is_loading(host->webView()); }));

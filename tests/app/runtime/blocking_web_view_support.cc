@@ -5,7 +5,7 @@ namespace tirn::testing {
 void BlockingWebViewTest::SetUp() {
   WebViewTest::SetUp();
   if (HasFatalFailure()) return;
-  session().useProxy(server().origin());
+  testing::routeThroughProxy(session(), server().origin());
   runtime::CoreFunctions core = runtime::CoreFunctions::real();
   auto realCosmetic = core.cosmeticResources;
   core.cosmeticResources = [this, realCosmetic](TirnEngineHandle* engine, const char* url) -> char* {

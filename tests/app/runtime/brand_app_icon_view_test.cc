@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/runtime/system_symbols.h"
+#include "platform/http_session.h"
+#include "tests/app/runtime/png_bytes_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/test_server_support.h"
 #include "tests/platform/web_view_support.h"
@@ -69,24 +71,7 @@ TEST(BrandAppIconViewKey, RemoteIconOnlyForAParsableAddress) {
   }
 }
 
-// PNG bytes of a `width` x `height` image of one colour.
-std::string pngOf(int width, int height, double r, double g, double b) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, r, g, b);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string bytes;
-  cairo_surface_write_to_png_stream(
-      surface,
-      [](void* out, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
+using testing::pngOf;
 
 // Loads through `cache` and waits for the answer.
 platform::ImageSurface loadAndWait(RemoteIconCache& cache, const std::string& url) {
@@ -107,7 +92,8 @@ TEST(RemoteIcons, LoadedFromALocalServerAndCached) {
   server.addHandler("/missing.png", [](const std::string&, const std::string&) {
     return testing::LocalHttpServer::Response{404, "image/png", pngOf(4, 4, 1, 0, 0)};
   });
-  RemoteIconCache cache(2);
+  platform::HttpSession http;
+  RemoteIconCache cache(http, 2);
 
   platform::ImageSurface image = loadAndWait(cache, server.url("/icon.png"));
   ASSERT_NE(image, nullptr);
@@ -136,7 +122,8 @@ TEST(RemoteIcons, LoadedFromALocalServerAndCached) {
 TEST(RemoteIcons, OverlappingLoadsShareOneRequestAndTheOldestIsDropped) {
   testing::LocalHttpServer server;
   for (const char* path : {"/a.png", "/b.png", "/c.png"}) server.addPage(path, pngOf(2, 2, 0, 0, 1), "image/png");
-  RemoteIconCache cache(2);
+  platform::HttpSession http;
+  RemoteIconCache cache(http, 2);
   int answers = 0;
   for (int i = 0; i < 3; ++i) {
     cache.load(server.url("/a.png"), [&](platform::ImageSurface image) { answers += image ? 1 : 0; });
@@ -162,7 +149,8 @@ TEST(BrandAppIconViewWidget, ShowsTheTileUntilTheRemoteIconLoads) {
   server.addPage("/icon.png", pngOf(8, 8, 0, 1, 0), "image/png");
   server.holdRequests("/slow.png");  // stays loading
   server.addPage("/broken.png", "no image", "image/png");
-  RemoteIconCache cache;
+  platform::HttpSession http;
+  RemoteIconCache cache(http);
   testing::TestWindow window;
   auto icon = [&](const char* id, const char* path) {
     return BrandAppIconView{id, id, "globe", {}, 60, server.url(path)}.makeWidget(cache);

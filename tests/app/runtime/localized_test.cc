@@ -50,7 +50,7 @@ TEST(LocalizedTest, TextsComeFromTheBoundCatalogAndFallBackToTheirKeys) {
     // A text the catalog does not hold is shown as its key.
     EXPECT_STREQ(tr("Later"), "Later");
     // The page panels' texts, with the page's host put in.
-    platform::AlertSpec permission = runtime::mediaPermissionSpec("https://cam.example.org/call", true, false);
+    platform::AlertSpec permission = runtime::mediaPermissionSpec("https://cam.example.org/call", {.camera = true});
     EXPECT_EQ(permission.heading, "Darf cam.example.org die Kamera nehmen?");
     ASSERT_EQ(permission.buttons.size(), 2u);
     EXPECT_EQ(permission.buttons[0].label, "Don't Allow");

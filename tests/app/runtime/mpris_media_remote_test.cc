@@ -15,6 +15,7 @@
 #include "platform/audio_session.h"
 #include "platform/remote_commands.h"
 #include "tests/app/runtime/page_bridge_support.h"
+#include "tests/app/runtime/web_view_pool_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -193,7 +194,7 @@ TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
   ASSERT_TRUE(call("org.mpris.MediaPlayer2.Player.PlayPause"));
   EXPECT_TRUE(testing::waitForScript(view.get(), "document.querySelector('audio').paused"));
   EXPECT_TRUE(testing::runUntil([&] { return playerProperty("PlaybackStatus") == "(<'Paused'>,)\n"; }));
-  EXPECT_TRUE(pool().isUserManuallyPaused());
+  EXPECT_TRUE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   const std::string metadata = playerProperty("Metadata");
   EXPECT_NE(metadata.find("'xesam:title': <'Fixture Song'>"), std::string::npos) << metadata;
   EXPECT_NE(metadata.find("'mpris:trackid': <objectpath '/org/tirn/Tirn/track/"), std::string::npos) << metadata;
@@ -238,7 +239,7 @@ TEST_F(MprisMediaRemoteTest, CommandsWithAnEmptyPoolOnlySetTheRecord) {
   EXPECT_TRUE(testing::runUntil([&] { return playerProperty("PlaybackStatus") == "(<'Playing'>,)\n"; }));
   ASSERT_TRUE(call("org.mpris.MediaPlayer2.Player.Pause"));
   EXPECT_TRUE(testing::runUntil([&] { return playerProperty("PlaybackStatus") == "(<'Paused'>,)\n"; }));
-  EXPECT_TRUE(pool().isUserManuallyPaused());
+  EXPECT_TRUE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   for (const char* method : {"PlayPause", "Next", "Previous"}) {
     SCOPED_TRACE(method);
     EXPECT_TRUE(call(std::string("org.mpris.MediaPlayer2.Player.") + method));

@@ -9,6 +9,7 @@
 #include "app/runtime/media_scripts.h"
 #include "app/runtime/page_bridge.h"
 #include "tests/app/runtime/page_bridge_support.h"
+#include "tests/app/runtime/web_view_pool_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(PageBootstrapTest, UserPauseHoldsInTheBackground) {
   evaluate(view.get(), "__tirnLastTapAt = Date.now(); video.pause()");
   ASSERT_TRUE(waitForMessage(kUserPaused));
   EXPECT_EQ(json(view.get(), "__tirnManualPaused"), "true");
-  ASSERT_TRUE(runUntil([&] { return pool().isUserManuallyPaused(); }));
+  ASSERT_TRUE(runUntil([&] { return WebViewPoolProbe::isUserManuallyPaused(pool()); }));
 
   // Going to the background resumes nothing, also when the page is asked
   // directly, whatever the argument.
@@ -260,7 +261,7 @@ TEST_F(PageBootstrapTest, PlaybackWithoutAPlayingEventIsReportedOnce) {
                        "video = document.getElementById('main-video'); video.loop = true;"
                        "__tirnManualPaused = true; __tirnLastTapAt = Date.now(); video.play()");
   ASSERT_TRUE(waitForMessage(kPlaying));
-  ASSERT_TRUE(runUntil([&] { return !pool().isUserManuallyPaused(); }));
+  ASSERT_TRUE(runUntil([&] { return !WebViewPoolProbe::isUserManuallyPaused(pool()); }));
   EXPECT_TRUE(stillPlaysAfterAWhile(view.get()));
   settle(view.get());
   EXPECT_EQ(countOf(kPlaying), 1);
@@ -387,7 +388,7 @@ TEST_F(PageBootstrapTest, PageScriptsAndFramesCannotChangeTheMediaState) {
   }
   settle(view.get());
   EXPECT_TRUE(messages().empty()) << messages().front();
-  EXPECT_TRUE(pool().isUserManuallyPaused());
+  EXPECT_TRUE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_TRUE(pool().isSystemInterrupted());
 
   // The channel itself works in this page: the top frame's real playback

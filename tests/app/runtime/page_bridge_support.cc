@@ -49,7 +49,7 @@ std::string toneWav(int seconds) {
 void PageBridgeTest::SetUp() {
   WebViewTest::SetUp();
   if (HasFatalFailure()) return;
-  session().useProxy(server().origin());
+  testing::routeThroughProxy(session(), server().origin());
   ASSERT_TRUE(server().addFile("/media/clip.webm", mediaFixturePath("clip.webm"), "video/webm"));
   ASSERT_TRUE(server().addFile("/media/tone.ogg", mediaFixturePath("tone.ogg"), "audio/ogg"));
   server().addPage("/media/ad15.wav", toneWav(15), "audio/wav");

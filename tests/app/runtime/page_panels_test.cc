@@ -25,9 +25,9 @@ TEST(PagePanelsTest, PanelsNameThePagesHost) {
   EXPECT_EQ(prompt.heading, "This page");
   EXPECT_EQ(prompt.textField, std::string("Ann"));
 
-  platform::AlertSpec media = mediaPermissionSpec("https://meet.example/room", true, true);
+  platform::AlertSpec media = mediaPermissionSpec("https://meet.example/room", {.camera = true, .microphone = true});
   EXPECT_EQ(media.heading, "Allow meet.example to use your camera and microphone?");
-  EXPECT_EQ(mediaPermissionSpec("https://a.example/", false, true).heading,
+  EXPECT_EQ(mediaPermissionSpec("https://a.example/", {.microphone = true}).heading,
             "Allow a.example to use your microphone?");
   ASSERT_EQ(media.buttons.size(), 2u);
   EXPECT_EQ(media.buttons[0].id, kPermissionDeny);

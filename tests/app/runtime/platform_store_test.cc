@@ -19,6 +19,13 @@ std::vector<TirnPlatform> userEntries(const PlatformStore& store) {
   return entries;
 }
 
+// How many stored elements `store` keeps unread: what its save writes to
+// `defaults` beyond its own entries.
+std::size_t unreadableCount(PlatformStore& store, platform::UserDefaults& defaults) {
+  store.saveCustom();
+  return defaults.value(kCustomPlatformsKey)->size() - userEntries(store).size();
+}
+
 TEST(PlatformStoreTest, NormalizeURLReadsTypedText) {
   const std::pair<const char*, const char*> cases[] = {
       {"example.com", "https://example.com"},
@@ -126,7 +133,7 @@ TEST(PlatformStoreTest, KeepsReadableEntriesAndNeverOverwritesUnreadableData) {
     platform::UserDefaults reread(profile.defaultsPath());
     PlatformStore relaunched(reread);
     EXPECT_EQ(userEntries(relaunched).size(), c.readable + 1);
-    EXPECT_EQ(relaunched.unreadableEntries().size(), store.unreadableEntries().size());
+    EXPECT_EQ(unreadableCount(relaunched, reread), unreadableCount(store, defaults));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "app/runtime/page_bridge.h"
 #include "platform/notification_center.h"
 #include "tests/app/runtime/page_bridge_support.h"
+#include "tests/app/runtime/web_view_pool_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -60,31 +61,31 @@ TEST_F(TavixScriptHandlerTest, MediaStateDrivesThePoolFlagsAndTheRate) {
   pool().setSystemInterrupted(true);
   handler.didReceiveScriptMessage(parsed(R"({"playing":true,"userAction":false})"));
   drainMainContext();
-  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_FALSE(pool().isSystemInterrupted());
   EXPECT_EQ(rate(), 1.0);
 
   // A pause the page did on its own (userAction false) is no user pause.
   handler.didReceiveScriptMessage(parsed(R"({"playing":false,"userAction":false})"));
   drainMainContext();
-  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_EQ(rate(), 0.0);
 
   // "userAction" missing counts as false.
   handler.didReceiveScriptMessage(parsed(R"({"playing":false})"));
   drainMainContext();
-  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool()));
 
   handler.didReceiveScriptMessage(parsed(R"({"playing":false,"userAction":true})"));
   drainMainContext();
-  EXPECT_TRUE(pool().isUserManuallyPaused());
+  EXPECT_TRUE(WebViewPoolProbe::isUserManuallyPaused(pool()));
 
   // During an interruption a user-action pause does not become a user pause.
   pool().setUserManuallyPaused(false);
   pool().setSystemInterrupted(true);
   handler.didReceiveScriptMessage(parsed(R"({"playing":false,"userAction":true})"));
   drainMainContext();
-  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_TRUE(pool().isSystemInterrupted());
 }
 
@@ -115,7 +116,7 @@ TEST_F(TavixScriptHandlerTest, IgnoresEverythingElse) {
     handler.didReceiveScriptMessage(parsed(c.body));
     drainMainContext();
     EXPECT_EQ(posted, 0);
-    EXPECT_TRUE(pool().isUserManuallyPaused());
+    EXPECT_TRUE(WebViewPoolProbe::isUserManuallyPaused(pool()));
     EXPECT_TRUE(pool().isSystemInterrupted());
     EXPECT_EQ(rate(), std::nullopt);
   }
@@ -166,7 +167,7 @@ TEST_F(TavixScriptHandlerTest, InstalledBridgeCarriesPageMessagesToThePool) {
   pool().setUserManuallyPaused(true);
   evaluate(view.get(), "document.getElementById('main-video').play()");
   ASSERT_TRUE(runUntil([&] { return rate() == 1.0; }));
-  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool()));
 
   std::vector<std::string> objects;
   platform::Subscription subscription = notifications().observe(
@@ -177,7 +178,7 @@ TEST_F(TavixScriptHandlerTest, InstalledBridgeCarriesPageMessagesToThePool) {
 
   // A pause right after a tap is the user's.
   evaluate(view.get(), "window.__tirnLastTapAt = Date.now(); document.getElementById('main-video').pause()");
-  ASSERT_TRUE(runUntil([&] { return pool().isUserManuallyPaused(); }));
+  ASSERT_TRUE(runUntil([&] { return WebViewPoolProbe::isUserManuallyPaused(pool()); }));
   EXPECT_EQ(rate(), 0.0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/runtime/web_view_pool_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::runtime {
@@ -58,11 +59,11 @@ TEST_F(WebViewPoolTest, EvictsTheLeastRecentlyUsedViewAndStopsAndDetachesIt) {
   ASSERT_TRUE(webkit_web_view_is_loading(first.get()));
 
   for (const char* id : {"b", "c", "d", "e"}) pooledView(id);
-  EXPECT_EQ(pool().size(), 5u);
+  EXPECT_EQ(WebViewPoolProbe::size(pool()), 5u);
   EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(first.get())), GTK_WIDGET(window().box()));
   pooledView("f");
 
-  EXPECT_EQ(pool().size(), 5u);
+  EXPECT_EQ(WebViewPoolProbe::size(pool()), 5u);
   EXPECT_EQ(pool().accessOrder(), (std::vector<std::string>{"b", "c", "d", "e", "f"}));
   EXPECT_EQ(pool().webView("a"), nullptr);
   // Stopping is asynchronous; the held request would keep it loading.
@@ -98,7 +99,7 @@ TEST_F(WebViewPoolTest, NeverEvictsTheMediaPlatformsOrTheViewJustStored) {
   WebView* fresh = pooledView("e");
   EXPECT_NE(replaced, fresh);
   EXPECT_EQ(pool().webView("e"), fresh);
-  EXPECT_EQ(pool().size(), 5u);
+  EXPECT_EQ(WebViewPoolProbe::size(pool()), 5u);
 
   pool().remove("d");
   pool().remove("never-stored");
@@ -107,11 +108,11 @@ TEST_F(WebViewPoolTest, NeverEvictsTheMediaPlatformsOrTheViewJustStored) {
 
 TEST_F(WebViewPoolTest, PrewarmsOneHiddenViewOutsideThePool) {
   pool().prewarmProcessIfNeeded();
-  WebView* warm = pool().warmupView();
+  WebView* warm = WebViewPoolProbe::warmupView(pool());
   ASSERT_NE(warm, nullptr);
   pool().prewarmProcessIfNeeded();
-  EXPECT_EQ(pool().warmupView(), warm);
-  EXPECT_EQ(pool().size(), 0u);
+  EXPECT_EQ(WebViewPoolProbe::warmupView(pool()), warm);
+  EXPECT_EQ(WebViewPoolProbe::size(pool()), 0u);
   EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(warm)), nullptr);
   EXPECT_TRUE(testing::runUntil([&] {
     const char* title = webkit_web_view_get_title(warm);
@@ -174,7 +175,7 @@ TEST_F(WebViewPoolMediaTest, PlaysPausesAndTogglesThePooledPages) {
   pool().setUserManuallyPaused(true);
   pool().setSystemInterrupted(true);
   pool().userPlayActiveMedia();
-  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_FALSE(pool().isSystemInterrupted());
   EXPECT_EQ(rate(), 1.0);
   EXPECT_TRUE(playing(video)) << "the video platform is the one played";
@@ -184,7 +185,7 @@ TEST_F(WebViewPoolMediaTest, PlaysPausesAndTogglesThePooledPages) {
   evaluate(other, "document.querySelector('audio').play()");
   ASSERT_TRUE(playing(other));
   pool().userPauseAllActiveMedia();
-  EXPECT_TRUE(pool().isUserManuallyPaused());
+  EXPECT_TRUE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_EQ(rate(), 0.0);
   for (WebView* view : {video, music, other}) {
     EXPECT_TRUE(paused(view));
@@ -195,12 +196,12 @@ TEST_F(WebViewPoolMediaTest, PlaysPausesAndTogglesThePooledPages) {
   pool().togglePlayPauseMedia();
   EXPECT_TRUE(playing(video));
   EXPECT_TRUE(playing(music));
-  EXPECT_TRUE(testing::runUntil([&] { return !pool().isUserManuallyPaused() && rate() == 1.0; }));
+  EXPECT_TRUE(testing::runUntil([&] { return !WebViewPoolProbe::isUserManuallyPaused(pool()) && rate() == 1.0; }));
   EXPECT_TRUE(paused(other)) << "toggle acts on the media platforms only";
   pool().togglePlayPauseMedia();
   EXPECT_TRUE(paused(video));
   EXPECT_TRUE(paused(music));
-  EXPECT_TRUE(testing::runUntil([&] { return pool().isUserManuallyPaused() && rate() == 0.0; }));
+  EXPECT_TRUE(testing::runUntil([&] { return WebViewPoolProbe::isUserManuallyPaused(pool()) && rate() == 0.0; }));
 
   // One playing, one paused: each toggles on its own.
   evaluate(video, "document.querySelector('video').play()");
@@ -226,7 +227,7 @@ TEST_F(WebViewPoolMediaTest, TogglesTheMostRecentViewWithoutMediaPlatforms) {
   pool().togglePlayPauseMedia();
   EXPECT_EQ(evaluate(empty, "1").json, "1");  // the toggle script has run
   testing::drainMainContext();
-  EXPECT_TRUE(pool().isUserManuallyPaused());
+  EXPECT_TRUE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_EQ(rate(), 0.0);
 }
 
@@ -248,7 +249,7 @@ TEST_F(WebViewPoolMediaTest, SkipsTracksAndSuspendsOnlyInactivePages) {
   pool().suspendInactiveTabs(std::nullopt);
   EXPECT_TRUE(paused(other));
   EXPECT_TRUE(playing(music)) << "the media platforms keep playing";
-  EXPECT_FALSE(pool().isUserManuallyPaused()) << "suspending is not a user pause";
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool())) << "suspending is not a user pause";
 
   evaluate(other, "document.querySelector('audio').play()");
   ASSERT_TRUE(playing(other));
@@ -316,7 +317,7 @@ TEST_F(WebViewPoolTest, MediaOperationsOnAnEmptyPoolOnlySetFlagsAndRate) {
   pool().suspendInactiveTabs(std::nullopt);
   pool().enterPiP("youtube");
   testing::drainMainContext();
-  EXPECT_FALSE(pool().isUserManuallyPaused());
+  EXPECT_FALSE(WebViewPoolProbe::isUserManuallyPaused(pool()));
   EXPECT_FALSE(pool().isSystemInterrupted());
   EXPECT_EQ(nowPlaying_.info.get(), (platform::NowPlayingInfo{"Song", "Band", 1.0, 10.0, 2.0, {}}))
       << "only the rate changes";

@@ -14,6 +14,15 @@
 #include "tests/engine/filters/flat_engine_test_support.h"
 
 namespace tirn {
+namespace testing {
+
+// The number of rules that have a hint, read from the inside.
+struct CandidateHintsProbe {
+  static std::size_t hinted_rules(const CandidateHints& hints) { return hints.hints_.size(); }
+};
+
+}  // namespace testing
+
 namespace {
 
 // Token-less rules of every pattern form, all filed under key 0 of one list,
@@ -38,6 +47,13 @@ std::string random_address(std::mt19937& random) {
   return url;
 }
 
+// The hints of the rules of the key whose first rule is at `first`, as the
+// list's lookup finds them.
+const CandidateHint* hints_at(const FilterDataContext& context, const testing::NetworkMap& map, std::size_t first) {
+  const KeyLookupAids aids = context.lookup_aids(map.index_vector());
+  return aids.hints != nullptr ? aids.hints->for_key_at(first) : nullptr;
+}
+
 std::set<std::string> matched_lines(const FilterDataContext& context, const Request& request) {
   Blocker blocker = Blocker::from_context(std::shared_ptr<const FilterDataContext>(&context, [](const auto*) {}));
   RegexManager manager;
@@ -58,7 +74,7 @@ TEST(CandidateHints, ACrowdedKeyFindsWhatEachRuleFindsAlone) {
   ASSERT_EQ(map.get(0).size(), kRules.size());
   const KeyLookupAids aids = together->lookup_aids(map.index_vector());
   ASSERT_NE(aids.hints, nullptr);
-  EXPECT_EQ(aids.hints->hinted_rules(), kRules.size());
+  EXPECT_EQ(testing::CandidateHintsProbe::hinted_rules(*aids.hints), kRules.size());
 
   std::vector<std::shared_ptr<const FilterDataContext>> alone;
   for (const std::string_view rule : kRules) {
@@ -89,9 +105,12 @@ TEST(CandidateHints, HintsKeepTheMaskAndTheRarestPairs) {
   const auto context = testing::build_network_engine({"||a.b^", "/q-z", "/x*zq^", "/x\\d*y^", "/x*y/", "/qxq.z/"},
                                                      5, {.optimize = false, .debug = true});
   const auto map = testing::network_map(*context, 5, testing::MapKind::kTokens);
+  const CandidateHint* hints = hints_at(*context, map, 0);
+  ASSERT_NE(hints, nullptr);
   std::vector<unsigned> counts;
+  std::size_t position = 0;
   for (const fb::NetworkFilter* rule : map.get(0)) {
-    const CandidateHint hint = CandidateHints::hint_of(*rule);
+    const CandidateHint hint = hints[position++];
     EXPECT_EQ(hint.mask.bits, rule->mask());  // single patterns: all of their pairs
     counts.push_back(hint.pair_count());
   }
@@ -113,10 +132,14 @@ TEST(CandidateHints, FusedRulesDecideAsTheirParts) {
   const auto fused = testing::build_network_engine(rules, 5, {.optimize = true});
   const auto apart = testing::build_network_engine(rules, 5, {.optimize = false});
   const auto map = testing::network_map(*fused, 5, testing::MapKind::kTokens);
+  const CandidateHint* hints = hints_at(*fused, map, 0);
+  ASSERT_NE(hints, nullptr);
   bool any_of_hint = false;
+  std::size_t position = 0;
   for (const fb::NetworkFilter* rule : map.get(0)) {
+    const CandidateHint& hint = hints[position++];
     if (rule->patterns() != nullptr) {
-      any_of_hint = any_of_hint || CandidateHints::hint_of(*rule).mask.intersects(CandidateHint::kAnyOf);
+      any_of_hint = any_of_hint || hint.mask.intersects(CandidateHint::kAnyOf);
     }
   }
   ASSERT_TRUE(any_of_hint);

@@ -8,6 +8,7 @@
 
 #include "engine/filters/filter_data_context.h"
 #include "engine/network_engine.h"
+#include "tests/engine/network_engine_support.h"
 
 namespace tirn {
 namespace {
@@ -57,7 +58,7 @@ TEST(KeyPresenceFilter, NeverRefusesAStoredKey) {
 // Small rule maps (with a presence filter) and the token-less rules under
 // key 0 still find their rules.
 TEST(KeyPresenceFilter, SmallRuleMapsFindEveryRule) {
-  auto engine = NetworkEngine::from_lists({"/banner-ad.\n||tracker.example^$important\n@@||tracker.example/ok^\n"
+  auto engine = testing::network_engine_from_lists({"/banner-ad.\n||tracker.example^$important\n@@||tracker.example/ok^\n"
                                            "$ping,third-party\n"});
   ASSERT_TRUE(engine);
   struct Case {
@@ -85,7 +86,7 @@ TEST(KeyPrefixIndex, LargeRuleMapFindsEveryRule) {
   std::string list;
   constexpr int kRules = 6000;
   for (int i = 0; i < kRules; ++i) list += "||host" + std::to_string(i) + ".example^\n";
-  auto engine = NetworkEngine::from_lists({list});
+  auto engine = testing::network_engine_from_lists({list});
   ASSERT_TRUE(engine);
   for (int i = 0; i < kRules; i += 7) {
     SCOPED_TRACE(i);

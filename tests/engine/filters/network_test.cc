@@ -13,6 +13,9 @@
 namespace tirn {
 namespace {
 
+// The stable number of a refusal, as failures print it.
+constexpr int error_code(NetworkFilterError error) { return static_cast<int>(error); }
+
 using M = NetworkFilterMask;
 using F = NetworkFilterFeaturesMask;
 using E = NetworkFilterError;

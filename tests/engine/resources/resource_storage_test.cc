@@ -42,7 +42,7 @@ std::string wrapped(const std::string& body) { return kWrapOpen + body + kWrapCl
 
 TEST(ResourceStorage, DefaultStoreFindsNothing) {
   for (const ResourceStorage& storage :
-       {ResourceStorage::default_storage(), ResourceStorage(), ResourceStorage(nullptr)}) {
+       {ResourceStorage(), ResourceStorage(nullptr)}) {
     EXPECT_EQ(storage.get_redirect_resource("noop.js"), std::nullopt);
     EXPECT_EQ(storage.get_redirect_resource(""), std::nullopt);
     EXPECT_EQ(storage.get_scriptlet_resources({}), "");
@@ -57,8 +57,9 @@ TEST(MimeType, TextsAndCodes) {
   EXPECT_EQ(mime_type_text(MimeType::kAudioMp3), "audio/mp3");
   EXPECT_EQ(mime_type_text(MimeType::kFnJavascript), "fn/javascript");
   EXPECT_EQ(mime_type_text(MimeType::kApplicationOctetStream), "application/octet-stream");
-  EXPECT_EQ(mime_type_from_code(7), MimeType::kImagePng);
-  EXPECT_EQ(mime_type_from_code(12), std::nullopt);
+  // The codes are stored: 7 is PNG, and 12 lies past the table.
+  EXPECT_EQ(static_cast<std::uint8_t>(MimeType::kImagePng), 7);
+  EXPECT_EQ(mime_type_text(static_cast<MimeType>(12)), "application/octet-stream");
 }
 
 TEST(ResourceStorage, RedirectResources) {

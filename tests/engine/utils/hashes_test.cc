@@ -90,9 +90,7 @@ TEST(FxHash, DeterministicAndSensitiveToEveryByte) {
 TEST(FxHash, TextFeedDiffersFromStringKey) {
   FxHasher text;
   text.write_text("abc");
-  FxHasher key;
-  key.write_str("abc");
-  EXPECT_NE(text.finish(), key.finish());
+  EXPECT_NE(text.finish(), fxhash_str("abc"));
 }
 
 }  // namespace
