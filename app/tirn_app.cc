@@ -54,8 +54,7 @@ void TirnApp::startUp(GtkApplication* application) {
                                             .notifications = &services.notifications,
                                             .configuration = &services.configuration,
                                             .updates = &services.updateCheck,
-                                            .dnsShield = &services.dnsShieldAdapters,
-                                            .profileHandOver = &services.dnsShieldAdapters,
+                                            .dnsShield = &services.dnsShieldAdapter,
                                             .accounts = &services.homeAccounts});
   services.startup = std::make_unique<runtime::AppStartup>(runtime::StartupSteps{
       .acceptAllCookies = [&services] { services.http.setCookiePolicy(platform::HttpCookiePolicy::kAcceptAll); },

@@ -13,7 +13,6 @@
 #include "app/runtime/ad_block_web_view.h"
 #include "app/runtime/app_lifecycle_observers.h"
 #include "app/runtime/app_startup.h"
-#include "app/home/account_session_accounts.h"
 #include "app/home/app_build_info.h"
 #include "app/home/home_screen.h"
 #include "app/runtime/cosmetic_style_cache.h"
@@ -23,7 +22,6 @@
 #include "app/runtime/remote_icon_cache.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
-#include "app/home/dns_shield_adapters.h"
 #include "app/screens/service_adapters.h"
 #include "app/services/app_update_manager.h"
 #include "app/services/dns_shield_manager.h"
@@ -98,7 +96,7 @@ struct TirnApp::Services {
   runtime::CosmeticStyleCache styleCache;
   runtime::AccountSessionManager accounts{webSession, userDefaults};
   // The home screen, its cards and sheets see the account state through it.
-  home::AccountSessionAccounts homeAccounts{accounts};
+  screens::AccountSessionAccounts homeAccounts{accounts};
   runtime::AdBlockWebViewContext blockingViews = blockingViewContext();
   // The signed administration configuration, checked by the bridge.
   services::TavixSecurityManager security{
@@ -109,11 +107,11 @@ struct TirnApp::Services {
       {.cacheFilePath = services::signedConfigCachePath(directories)}};
   // The DNS shield over systemd-resolved on the system bus, and its
   // profile hand-over; the home screen and the sheets see it through the
-  // adapters.
+  // adapter.
   platform::ResolvedDnsSettings systemDnsSettings{{}};
   services::DnsShieldManager dnsShield{{backgroundTasks, systemDnsSettings, userDefaults,
                                         platform::defaultUriLauncher(), services::httpIconFetcher(http)}};
-  home::DnsShieldAdapters dnsShieldAdapters{dnsShield};
+  screens::DnsShieldAdapter dnsShieldAdapter{dnsShield};
   // The update check; the running build and version are build settings.
   services::AppUpdateManager updates{userDefaults, http,
                                      {.buildNumberText = std::to_string(home::currentBuildNumber()),

@@ -156,6 +156,9 @@ GtkWidget* makeAddAnyAppTile(HomeModel& model) {
                                  [&model] { model.requestAddSheet(); });
   gtk_widget_set_name(button, "tirn-add-any-app");
   gtk_widget_set_hexpand(button, TRUE);
+  // Its label's spacers expand inside the tile only: left to spread, they
+  // would make the grid take the page's spare height for this last row.
+  gtk_widget_set_vexpand(button, FALSE);
   return button;
 }
 

@@ -74,16 +74,23 @@ class IdleUpdates final : public UpdateService {
   platform::Published<int> revision_{0};
 };
 
+// No shield and no profile server: a hand-over never starts.
 class UnavailableDnsShield final : public DnsShieldService {
  public:
   bool isEnabled() const override { return false; }
   const std::string& statusMessage() const override { return message_; }
   void setEnabled(bool) override {}
   void refreshStatus() override {}
+  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool started)> started) override {
+    if (started) started(false);
+  }
+  void openIOSSettings() override {}
+  platform::Published<bool>& showProfileGuide() override { return guide_; }
   [[nodiscard]] Subscription observe(std::function<void()> changed) override;
 
  private:
   std::string message_;
+  platform::Published<bool> guide_{false};
   platform::Published<int> revision_{0};
 };
 

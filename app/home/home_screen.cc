@@ -5,53 +5,21 @@
 
 namespace tirn::home {
 
-namespace {
-
-class AccountStatusOf final : public screens::AccountStatus {
- public:
-  explicit AccountStatusOf(AccountService& accounts) : accounts_(accounts) {}
-  bool isGoogleSignedIn() const override { return accounts_.isGoogleSignedIn(); }
-  std::string googleEmail() const override { return accounts_.googleEmail(); }
-  Subscription observe(std::function<void()> changed) override { return accounts_.observe(std::move(changed)); }
-
- private:
-  AccountService& accounts_;
-};
-
-// No profile server yet: a hand-over never starts.
-class NoHandOver final : public screens::ProfileHandOver {
- public:
-  void installWebClipProfile(const runtime::TirnPlatform&, std::function<void(bool)> started) override {
-    if (started) started(false);
-  }
-  void openIOSSettings() override {}
-  platform::Published<bool>& showProfileGuide() override { return guide_; }
-
- private:
-  platform::Published<bool> guide_{false};
-};
-
-}  // namespace
-
 class HomeScreen::Adapters {
  public:
   explicit Adapters(const HomeScreenServices& s)
       : pool(s.pool),
         media(s.pool),
         settings(s.userDefaults),
-        names(s.userDefaults),
-        profile(names),
+        profile(settings),
         configuration(s.configuration ? *s.configuration : defaultConfiguration),
         updates(s.updates ? *s.updates : idleUpdates),
         dnsShield(s.dnsShield ? *s.dnsShield : noShield),
-        handOver(s.profileHandOver ? *s.profileHandOver : noHandOver),
-        accounts(s.accounts ? *s.accounts : signedOut),
-        accountStatus(accounts) {}
+        accounts(s.accounts ? *s.accounts : signedOut) {}
 
   WebViewPoolAdapter pool;
   WebViewMediaPool media;
   UserDefaultsHomeSettings settings;
-  screens::UserDefaultsProfileNames names;
   screens::ProfileState profile;
   DesktopUrlOpener opener;
   DisplayClipboard clipboard;
@@ -60,14 +28,11 @@ class HomeScreen::Adapters {
   IdleUpdates idleUpdates;
   UnavailableDnsShield noShield;
   SignedOutAccounts signedOut;
-  NoHandOver noHandOver;
-  // What the model and the sheets use.
+  // What the model uses, and through it the sheets.
   ConfigurationService& configuration;
   UpdateService& updates;
   DnsShieldService& dnsShield;
-  screens::ProfileHandOver& handOver;
   AccountService& accounts;
-  AccountStatusOf accountStatus;
 };
 
 HomeScreen::HomeScreen(GtkApplication* application, HomeScreenServices services)
@@ -139,8 +104,8 @@ void HomeScreen::makeWindow() {
   workspaces_->attachMediaLayer(frame_->overlay());
   sheets_ = std::make_unique<HomeSheets>(
       window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
-                                  a.handOver, a.accountStatus, a.profile,
-                                  [&a](const std::string& address) { a.opener.open(address); }, services_.icons});
+                                  a.profile, [&a](const std::string& address) { a.opener.open(address); },
+                                  services_.icons});
   frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
   workspaces_->setPopupSheet(sheets_.get());
 }

@@ -3,8 +3,8 @@
 // with the frame, the workspaces in the frame's workspace layer with the
 // media layer over them (every platform in a blocking web view), and the
 // sheets and server screens on top. Services the root does not hand in
-// (configuration, updates, DNS shield, accounts, profile hand-over) take
-// their resting state behind the same interfaces.
+// (configuration, updates, DNS shield, accounts) take their resting state
+// behind the same interfaces.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -50,7 +50,6 @@ struct HomeScreenServices {
   ConfigurationService* configuration = nullptr;
   UpdateService* updates = nullptr;
   DnsShieldService* dnsShield = nullptr;
-  screens::ProfileHandOver* profileHandOver = nullptr;
   AccountService* accounts = nullptr;
 };
 

@@ -22,31 +22,10 @@ namespace tirn::home {
 using platform::Subscription;
 
 // The services the sheets share, declared with them.
+using screens::AccountService;
 using screens::ConfigurationService;
+using screens::DnsShieldService;
 using screens::UpdateService;
-
-// The encrypted-DNS shield.
-class DnsShieldService {
- public:
-  virtual ~DnsShieldService() = default;
-  virtual bool isEnabled() const = 0;
-  virtual const std::string& statusMessage() const = 0;
-  // Asks for the shield on or off; `isEnabled` follows when the work ends.
-  virtual void setEnabled(bool enabled) = 0;
-  // Loads the system DNS preferences and refreshes the state from them.
-  virtual void refreshStatus() = 0;
-  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
-};
-
-// Signed-in accounts, read from the web views' shared cookie store.
-class AccountService {
- public:
-  virtual ~AccountService() = default;
-  virtual bool isGoogleSignedIn() const = 0;
-  virtual const std::string& googleEmail() const = 0;
-  virtual void refreshSessionState() = 0;
-  [[nodiscard]] virtual Subscription observe(std::function<void()> changed) = 0;
-};
 
 // The pool of live platform web views, as far as the home screen drives it.
 class PlatformPool {
@@ -79,14 +58,12 @@ class Clipboard {
 
 using screens::Scheduler;
 
-// The user-defaults values the home screen owns.
-class HomeSettings {
+// The user-defaults values the home screen owns: whether the privacy
+// notice was seen, and the display name its profile sheet edits.
+class HomeSettings : public screens::ProfileNameStore {
  public:
-  virtual ~HomeSettings() = default;
   virtual bool privacyNoticeSeen() const = 0;
   virtual void setPrivacyNoticeSeen(bool seen) = 0;
-  virtual std::string profileName() const = 0;
-  virtual void setProfileName(const std::string& name) = 0;
 };
 
 inline constexpr const char kPrivacyNoticeSeenKey[] = "tavix.privacyNoticeSeen.v1";

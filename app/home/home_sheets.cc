@@ -13,7 +13,7 @@ using screens::SheetKind;
 HomeSheets::HomeSheets(GtkWindow* window, HomeSheetsServices services)
     : services_(services),
       server_(services.model.configuration(), services.model.updates(), services.openURL),
-      guide_(window, services.handOver) {
+      guide_(window, services.model.dnsShield()) {
   // The sheets, the server screens and the alert are drawn by the theme.
   installHomeTheme();
   presentedChanged_ = arbiter_.presented.observe([this](const std::optional<SheetKind>& kind) { present(kind); });
@@ -105,7 +105,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
     }
     case SheetKind::kAccount: {
       auto sheet = std::make_shared<screens::TavixGoogleAccountSheet>(
-          services_.accounts, services_.profile,
+          services_.model.accounts(), services_.profile,
           screens::AccountActions{
               .onSignIn = [this] { openAccountPage(screens::accountEntry().url()); },
               .onSignUp = [this] { openAccountPage(runtime::TirnPlatform::googleSignUpURL()); },
@@ -138,7 +138,7 @@ void HomeSheets::present(std::optional<SheetKind> kind) {
       const auto& target = services_.model.installTargetPlatform();
       if (!target) return;
       installShownId_ = target->id;
-      auto sheet = std::make_shared<screens::InstallToHomeSheet>(*target, services_.handOver, services_.icons);
+      auto sheet = std::make_shared<screens::InstallToHomeSheet>(*target, services_.model.dnsShield(), services_.icons);
       install_ = sheet;
       host_.present(sheet->widget(), sheet->options(), closed, sheet);
       break;

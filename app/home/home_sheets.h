@@ -1,8 +1,10 @@
 // HomeSheets: what the home screen lays over everything and presents
-// modally, wired to the home model and the services: the server screens
-// (the maintenance screen, else the update popup), the five sheets (add a
-// site, account and profile, privacy notice, install to the home screen, a
-// page's popup window) one at a time, and the DNS profile guide alert.
+// modally, wired to the home model and the services it holds (the
+// configuration, the update check, the DNS shield, the accounts): the
+// server screens (the maintenance screen, else the update popup), the five
+// sheets (add a site, account and profile, privacy notice, install to the
+// home screen, a page's popup window) one at a time, and the DNS profile
+// guide alert.
 //
 // The sheets follow the model's flags: a flag raised by the hub, the header
 // or a card requests its sheet; closing a sheet (its button, Escape, or an
@@ -37,8 +39,6 @@ struct HomeSheetsServices {
   PlatformPool& pool;
   // The shared pool's cache clearing that keeps logins.
   std::function<void()> clearBrowsingCaches;
-  screens::ProfileHandOver& handOver;
-  screens::AccountStatus& accounts;
   screens::ProfileState& profile;
   screens::OpenURL openURL;
   // The install sheet's platform icon.
@@ -94,19 +94,6 @@ class HomeSheets {
   std::function<void()> popupClosed_;
   platform::Subscription modelChanged_;
   platform::Subscription presentedChanged_;
-};
-
-// The display name as the home model keeps it, for the profile state: every
-// edit goes through the model, so the header follows it.
-class HomeProfileNames final : public screens::ProfileNameStore {
- public:
-  // `model` must outlive this.
-  explicit HomeProfileNames(HomeModel& model) : model_(model) {}
-  std::string profileName() const override { return model_.profileName(); }
-  void setProfileName(const std::string& name) override { model_.setProfileName(name); }
-
- private:
-  HomeModel& model_;
 };
 
 }  // namespace tirn::home

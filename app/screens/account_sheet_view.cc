@@ -29,7 +29,7 @@ GtkWidget* makeAccountRow(GtkWidget* leading, GtkWidget** labelOut, const std::s
 
 }  // namespace
 
-TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountStatus& accounts, ProfileState& profile,
+TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountService& accounts, ProfileState& profile,
                                                  AccountActions actions)
     : accounts_(accounts), profile_(profile), actions_(std::move(actions)), avatar_(72) {
   GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 14);

@@ -26,7 +26,7 @@ struct AccountActions {
 class TavixGoogleAccountSheet {
  public:
   // `accounts` and `profile` must outlive the sheet.
-  TavixGoogleAccountSheet(AccountStatus& accounts, ProfileState& profile, AccountActions actions);
+  TavixGoogleAccountSheet(AccountService& accounts, ProfileState& profile, AccountActions actions);
   ~TavixGoogleAccountSheet();
 
   GtkWidget* widget() const { return root_; }
@@ -39,7 +39,7 @@ class TavixGoogleAccountSheet {
   void render();
   void choosePhoto();
 
-  AccountStatus& accounts_;
+  AccountService& accounts_;
   ProfileState& profile_;
   AccountActions actions_;
   TavixProfileAvatarView avatar_;

@@ -6,9 +6,9 @@
 
 namespace tirn::screens {
 
-InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver,
+InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, DnsShieldService& shield,
                                        runtime::RemoteIconCache& icons)
-    : platform_(std::move(platform)), shield_(handOver) {
+    : platform_(std::move(platform)), shield_(shield) {
   InstallSheetTexts texts = installSheetTexts(platform_.name);
   GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
   for (auto margin : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom, gtk_widget_set_margin_start,

@@ -18,9 +18,9 @@ namespace tirn::screens {
 
 class InstallToHomeSheet : public std::enable_shared_from_this<InstallToHomeSheet> {
  public:
-  // `handOver` and `icons` (where the platform's remote icon comes from)
+  // `shield` and `icons` (where the platform's remote icon comes from)
   // must outlive the sheet.
-  InstallToHomeSheet(runtime::TirnPlatform platform, ProfileHandOver& handOver, runtime::RemoteIconCache& icons);
+  InstallToHomeSheet(runtime::TirnPlatform platform, DnsShieldService& shield, runtime::RemoteIconCache& icons);
 
   GtkWidget* widget() const { return root_; }
   SheetOptions options() const { return {.title = tr("Install App Icon")}; }
@@ -31,7 +31,7 @@ class InstallToHomeSheet : public std::enable_shared_from_this<InstallToHomeShee
   void render();
 
   runtime::TirnPlatform platform_;
-  ProfileHandOver& shield_;
+  DnsShieldService& shield_;
   InstallHandOver handOver_;
   GtkWidget* root_;
   GtkWidget* download_;

@@ -8,9 +8,9 @@
 
 namespace tirn::screens {
 
-ProfileGuideAlert::ProfileGuideAlert(GtkWindow* parent, ProfileHandOver& handOver)
-    : parent_(parent), handOver_(handOver) {
-  guideChanged_ = handOver_.showProfileGuide().observe([this](bool) { follow(); });
+ProfileGuideAlert::ProfileGuideAlert(GtkWindow* parent, DnsShieldService& shield)
+    : parent_(parent), shield_(shield) {
+  guideChanged_ = shield_.showProfileGuide().observe([this](bool) { follow(); });
   follow();
 }
 
@@ -23,7 +23,7 @@ ProfileGuideAlert::~ProfileGuideAlert() {
 }
 
 void ProfileGuideAlert::follow() {
-  bool wanted = handOver_.showProfileGuide().get();
+  bool wanted = shield_.showProfileGuide().get();
   if (wanted && !dialog_) {
     dialog_ = adw_message_dialog_new(
         parent_, tr("Install DNS Shield Profile"),
@@ -47,9 +47,9 @@ void ProfileGuideAlert::follow() {
 }
 
 void ProfileGuideAlert::respond(const char* response) {
-  if (response && std::strcmp(response, "settings") == 0) handOver_.openIOSSettings();
+  if (response && std::strcmp(response, "settings") == 0) shield_.openIOSSettings();
   close();
-  if (handOver_.showProfileGuide().get()) handOver_.showProfileGuide().set(false);
+  if (shield_.showProfileGuide().get()) shield_.showProfileGuide().set(false);
 }
 
 void ProfileGuideAlert::close() {

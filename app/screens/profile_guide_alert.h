@@ -14,8 +14,8 @@ namespace tirn::screens {
 
 class ProfileGuideAlert {
  public:
-  // `handOver` must outlive the alert; `parent` is the window it is modal to.
-  ProfileGuideAlert(GtkWindow* parent, ProfileHandOver& handOver);
+  // `shield` must outlive the alert; `parent` is the window it is modal to.
+  ProfileGuideAlert(GtkWindow* parent, DnsShieldService& shield);
   ~ProfileGuideAlert();
   ProfileGuideAlert(const ProfileGuideAlert&) = delete;
   ProfileGuideAlert& operator=(const ProfileGuideAlert&) = delete;
@@ -30,7 +30,7 @@ class ProfileGuideAlert {
   void close();
 
   GtkWindow* parent_;
-  ProfileHandOver& handOver_;
+  DnsShieldService& shield_;
   GtkWidget* dialog_ = nullptr;
   platform::Subscription guideChanged_;
 };

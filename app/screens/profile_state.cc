@@ -18,17 +18,6 @@ struct PickRequest {
 
 }  // namespace
 
-namespace {
-constexpr const char kProfileNameKey[] = "tavix.profileName.v1";
-}  // namespace
-
-std::string UserDefaultsProfileNames::profileName() const {
-  auto stored = defaults_.value(kProfileNameKey);
-  return stored && stored->is_string() ? stored->get<std::string>() : std::string();
-}
-
-void UserDefaultsProfileNames::setProfileName(const std::string& name) { defaults_.set(kProfileNameKey, name); }
-
 ProfileState::ProfileState(ProfileNameStore& names) : names_(names), name_(names.profileName()) {
   avatar_ = TavixProfileStorage::loadAvatar();
 }

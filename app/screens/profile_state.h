@@ -17,31 +17,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "app/screens/profile_photo_model.h"
+#include "app/screens/screen_services.h"
 #include "platform/gobject_ptr.h"
 #include "platform/published.h"
-#include "platform/user_defaults.h"
 
 namespace tirn::screens {
-
-// Where the display name is kept (the home screen's settings).
-class ProfileNameStore {
- public:
-  virtual ~ProfileNameStore() = default;
-  virtual std::string profileName() const = 0;
-  virtual void setProfileName(const std::string& name) = 0;
-};
-
-// The name under "tavix.profileName.v1" in a user-defaults store.
-class UserDefaultsProfileNames : public ProfileNameStore {
- public:
-  // `defaults` must outlive this.
-  explicit UserDefaultsProfileNames(platform::UserDefaults& defaults) : defaults_(defaults) {}
-  std::string profileName() const override;
-  void setProfileName(const std::string& name) override;
-
- private:
-  platform::UserDefaults& defaults_;
-};
 
 class ProfileState {
  public:

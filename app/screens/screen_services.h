@@ -48,10 +48,16 @@ class UpdateService {
   [[nodiscard]] virtual platform::Subscription observe(std::function<void()> changed) = 0;
 };
 
-// The DNS shield's profile hand-over and its guide.
-class ProfileHandOver {
+// The encrypted-DNS shield and its profile hand-over.
+class DnsShieldService {
  public:
-  virtual ~ProfileHandOver() = default;
+  virtual ~DnsShieldService() = default;
+  virtual bool isEnabled() const = 0;
+  virtual const std::string& statusMessage() const = 0;
+  // Asks for the shield on or off; `isEnabled` follows when the work ends.
+  virtual void setEnabled(bool enabled) = 0;
+  // Loads the system DNS preferences and refreshes the state from them.
+  virtual void refreshStatus() = 0;
   // Builds the platform's home-screen web-clip profile and hands it to the
   // system browser; `started` is called once, on the main thread, with
   // whether the browser was asked to open it.
@@ -62,15 +68,25 @@ class ProfileHandOver {
   // True while the DNS profile's install guide should be shown; the alert
   // sets it back to false when it closes.
   virtual platform::Published<bool>& showProfileGuide() = 0;
+  [[nodiscard]] virtual platform::Subscription observe(std::function<void()> changed) = 0;
 };
 
-// The account provider's session, as the account sheet shows it.
-class AccountStatus {
+// Signed-in accounts, read from the web views' shared cookie store.
+class AccountService {
  public:
-  virtual ~AccountStatus() = default;
+  virtual ~AccountService() = default;
   virtual bool isGoogleSignedIn() const = 0;
-  virtual std::string googleEmail() const = 0;
+  virtual const std::string& googleEmail() const = 0;
+  virtual void refreshSessionState() = 0;
   [[nodiscard]] virtual platform::Subscription observe(std::function<void()> changed) = 0;
+};
+
+// Where the display name is kept (the home screen's settings).
+class ProfileNameStore {
+ public:
+  virtual ~ProfileNameStore() = default;
+  virtual std::string profileName() const = 0;
+  virtual void setProfileName(const std::string& name) = 0;
 };
 
 // Opens an address outside the application (the system browser).

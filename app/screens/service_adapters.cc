@@ -42,4 +42,34 @@ Subscription UpdateManagerUpdates::observe(std::function<void()> changed) {
   return both(std::move(a), std::move(b));
 }
 
+Subscription DnsShieldAdapter::observe(std::function<void()> changed) {
+  auto enabled = std::make_shared<Subscription>(manager_.isEnabled.observe([changed](const bool&) { changed(); }));
+  auto status = std::make_shared<Subscription>(manager_.statusMessage.observe([changed](const std::string&) { changed(); }));
+  auto guide = std::make_shared<Subscription>(manager_.showProfileGuide.observe([changed](const bool&) { changed(); }));
+  return Subscription([enabled, status, guide] {
+    enabled->cancel();
+    status->cancel();
+    guide->cancel();
+  });
+}
+
+AccountSessionAccounts::AccountSessionAccounts(runtime::AccountSessionManager& manager)
+    : manager_(manager), signedIn_(manager.isGoogleSignedIn.get()), email_(manager.googleEmail.get()) {
+  signedInChanges_ = manager_.isGoogleSignedIn.observe([this](const bool&) { published(); });
+  emailChanges_ = manager_.googleEmail.observe([this](const std::string&) { published(); });
+}
+
+Subscription AccountSessionAccounts::observe(std::function<void()> changed) {
+  return revision_.observe([changed = std::move(changed)](int) { changed(); });
+}
+
+void AccountSessionAccounts::published() {
+  bool signedIn = manager_.isGoogleSignedIn.get();
+  const std::string& email = manager_.googleEmail.get();
+  if (signedIn == signedIn_ && email == email_) return;
+  signedIn_ = signedIn;
+  email_ = email;
+  revision_.set(revision_.get() + 1);
+}
+
 }  // namespace tirn::screens

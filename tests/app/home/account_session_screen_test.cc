@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/home/account_session_accounts.h"
 #include "app/home/home_screen.h"
 #include "app/home/home_window.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/runtime/account_session_manager.h"
 #include "app/runtime/ad_block_web_view.h"
 #include "app/screens/profile_storage.h"
+#include "app/screens/service_adapters.h"
 #include "platform/audio_session.h"
 #include "platform/cookie_store.h"
 #include "platform/now_playing.h"
@@ -72,7 +72,7 @@ class AccountSessionScreenTest : public WebViewTest {
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
     pool_ = std::make_unique<runtime::WebViewPool>(session(), audio_, nowPlaying_);
     manager_ = std::make_unique<runtime::AccountSessionManager>(session(), *defaults_);
-    accounts_ = std::make_unique<home::AccountSessionAccounts>(*manager_);
+    accounts_ = std::make_unique<screens::AccountSessionAccounts>(*manager_);
     homeViews_.pool = pool_.get();
     homeViews_.accounts = manager_.get();
     answers_ = manager_->isGoogleSignedIn.observe([this](const bool&) { ++answers; });
@@ -184,7 +184,7 @@ class AccountSessionScreenTest : public WebViewTest {
   runtime::AppDeepLinkRouter router_;
   std::unique_ptr<runtime::WebViewPool> pool_;
   std::unique_ptr<runtime::AccountSessionManager> manager_;
-  std::unique_ptr<home::AccountSessionAccounts> accounts_;
+  std::unique_ptr<screens::AccountSessionAccounts> accounts_;
   std::unique_ptr<runtime::AdBlockWebViewHost> platformView_;
   runtime::AdBlockWebViewContext homeViews_;  // the home screen's views: the pool and the accounts
   screens::MainLoopScheduler scheduler_;

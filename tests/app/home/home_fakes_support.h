@@ -21,45 +21,6 @@
 
 namespace tirn::testing {
 
-class FakeDnsShield final : public home::DnsShieldService, public FakeObservable {
- public:
-  bool enabled = false;
-  std::string message = "Shield is off";
-  std::vector<bool> requests;
-  int refreshes = 0;
-
-  // Set: every request is answered before setEnabled returns, as a shield
-  // whose system settings answer at once.
-  bool answerAtOnce = false;
-
-  bool isEnabled() const override { return enabled; }
-  const std::string& statusMessage() const override { return message; }
-  void setEnabled(bool on) override {
-    requests.push_back(on);
-    if (answerAtOnce) publish(on);
-  }
-  // The shield's answer: the state and the status line that goes with it.
-  void publish(bool on) {
-    enabled = on;
-    message = on ? "Shield is on" : "Shield is off";
-    changed();
-  }
-  void refreshStatus() override { ++refreshes; }
-  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
-};
-
-class FakeAccounts final : public home::AccountService, public FakeObservable {
- public:
-  bool signedIn = false;
-  std::string email;
-  int refreshes = 0;
-
-  bool isGoogleSignedIn() const override { return signedIn; }
-  const std::string& googleEmail() const override { return email; }
-  void refreshSessionState() override { ++refreshes; }
-  home::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
-};
-
 class FakePool final : public home::PlatformPool {
  public:
   // Pooled ids and the address each shows.

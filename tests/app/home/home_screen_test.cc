@@ -20,7 +20,7 @@
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/blocking_services_support.h"
 #include "tests/app/runtime/png_bytes_support.h"
-#include "tests/app/screens/idle_services_support.h"
+#include "tests/app/screens/no_images_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -249,6 +249,26 @@ TEST_F(HomeScreenTest, TheAppsPageShowsTheGrid) {
 
   click("tirn-add-any-app");
   EXPECT_TRUE(model_->showAddSheet());
+}
+
+TEST_F(HomeScreenTest, TheAddAnyAppTileKeepsItsHeightInAShortGrid) {
+  show();
+  click("tirn-tab-apps");
+  click("tirn-chip-Tools");  // the browser alone, and the tile beside it
+  ASSERT_EQ(shownIds("tirn-grid-"), std::vector<std::string>{"browser"});
+  snapshotWidget(root(), screenshotPath("home-apps-short-grid.png"));
+  // The row is as tall as its taller tile asks, however much page is left.
+  auto natural = [](GtkWidget* widget) {
+    int height = 0;
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(widget), nullptr, &height, nullptr,
+                       nullptr);
+    return height;
+  };
+  GtkWidget* add = named("tirn-add-any-app");
+  GtkWidget* browser = named("tirn-grid-browser");
+  const int row = std::max(natural(add), natural(browser));
+  EXPECT_EQ(gtk_widget_get_height(add), row);
+  EXPECT_EQ(gtk_widget_get_height(browser), row);
 }
 
 TEST_F(HomeScreenTest, AShortcutsRemoteIconShowsInItsRowAndTile) {

@@ -3,9 +3,9 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
-#include "app/home/dns_shield_adapters.h"
 #include "app/screens/install_to_home_view.h"
 #include "app/screens/profile_guide_alert.h"
+#include "app/screens/service_adapters.h"
 #include "app/screens/sheet_host.h"
 #include "platform/background_task.h"
 #include "platform/main_queue.h"
@@ -19,7 +19,7 @@
 namespace tirn::home {
 namespace {
 
-using tirn::home::DnsShieldAdapters;
+using screens::DnsShieldAdapter;
 
 using namespace std::chrono_literals;
 
@@ -55,7 +55,7 @@ class ShieldSheetsTest : public ::testing::Test {
 
 TEST_F(ShieldSheetsTest, TheInstallSheetShowsWhetherTheBrowserWasStarted) {
   auto shield = makeShield();
-  DnsShieldAdapters handOver(*shield);
+  DnsShieldAdapter handOver(*shield);
   runtime::TirnPlatform platform = runtime::TirnPlatform::builtIns().front();
   testing::RemotePictures pictures;
 
@@ -78,7 +78,7 @@ TEST_F(ShieldSheetsTest, TheInstallSheetShowsWhetherTheBrowserWasStarted) {
 
 TEST_F(ShieldSheetsTest, TheGuideAlertFollowsTheShield) {
   auto shield = makeShield();
-  DnsShieldAdapters handOver(*shield);
+  DnsShieldAdapter handOver(*shield);
   GtkWindow* window = GTK_WINDOW(gtk_window_new());
   gtk_window_present(window);
   {

@@ -22,45 +22,6 @@ namespace {
 using screens::SheetKind;
 using testing::runUntil;
 
-// --- Fakes of the screens' services ---
-
-class FakeHandOver final : public screens::ProfileHandOver {
- public:
-  std::vector<std::string> installed;
-  std::vector<std::function<void(bool)>> pending;
-  int settingsOpened = 0;
-  platform::Published<bool> guide{false};
-  void installWebClipProfile(const runtime::TirnPlatform& platform, std::function<void(bool)> started) override {
-    installed.push_back(platform.id);
-    pending.push_back(std::move(started));
-  }
-  void openIOSSettings() override { ++settingsOpened; }
-  platform::Published<bool>& showProfileGuide() override { return guide; }
-};
-
-class AccountStatusOf final : public screens::AccountStatus {
- public:
-  explicit AccountStatusOf(testing::FakeAccounts& accounts) : accounts_(accounts) {}
-  bool isGoogleSignedIn() const override { return accounts_.isGoogleSignedIn(); }
-  std::string googleEmail() const override { return accounts_.googleEmail(); }
-  platform::Subscription observe(std::function<void()> changed) override {
-    return accounts_.observe(std::move(changed));
-  }
-
- private:
-  testing::FakeAccounts& accounts_;
-};
-
-class NamesOf final : public screens::ProfileNameStore {
- public:
-  explicit NamesOf(HomeSettings& settings) : settings_(settings) {}
-  std::string profileName() const override { return settings_.profileName(); }
-  void setProfileName(const std::string& name) override { settings_.setProfileName(name); }
-
- private:
-  HomeSettings& settings_;
-};
-
 // --- Window helpers ---
 
 // Saves what `widget` shows as a PNG and returns the picture.
@@ -112,9 +73,7 @@ struct HomeRun {
       : defaults(profile.defaultsPath()),
         store(defaults),
         settings(defaults),
-        names(settings),
-        profileState(names),
-        accountStatus(accounts),
+        profileState(settings),
         model(HomeServices{store, router, configuration, updates, dns, accounts, pool, opener, clipboard, scheduler,
                            settings}) {
     updates.server = "https://updates.example.org";  // where the update popup's downloads point
@@ -126,9 +85,8 @@ struct HomeRun {
     gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
-        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, handOver, accountStatus, profileState,
-                                   [this](const std::string& url) { opened.push_back(url); },
-                                   pictures.icons});
+        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, profileState,
+                                   [this](const std::string& url) { opened.push_back(url); }, pictures.icons});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
@@ -151,19 +109,16 @@ struct HomeRun {
   platform::UserDefaults defaults;
   runtime::PlatformStore store;
   UserDefaultsHomeSettings settings;
-  NamesOf names;
   screens::ProfileState profileState;
   runtime::AppDeepLinkRouter router;
   testing::FakeConfiguration configuration;
   testing::FakeUpdates updates;
   testing::FakeDnsShield dns;
   testing::FakeAccounts accounts;
-  AccountStatusOf accountStatus;
   testing::FakePool pool;
   testing::FakeOpener opener;
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
-  FakeHandOver handOver;
   testing::RemotePictures pictures;
   HomeModel model;
   int cacheClears = 0;
@@ -349,14 +304,14 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home.png");
 
   click(testing::findByName(sheet->widget(), "install-download"));
-  ASSERT_EQ(run.handOver.installed, std::vector<std::string>{youtube.id});
+  ASSERT_EQ(run.dns.installed, std::vector<std::string>{youtube.id});
   EXPECT_FALSE(gtk_widget_is_sensitive(testing::findByName(sheet->widget(), "install-download")));
-  run.handOver.pending.back()(false);
+  run.dns.pending.back()(false);
   EXPECT_TRUE(showsText(sheet->widget(), "Could not start local profile installer"));
   saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_failed.png");
 
   click(testing::findByName(sheet->widget(), "install-download"));
-  run.handOver.pending.back()(true);
+  run.dns.pending.back()(true);
   EXPECT_TRUE(showsText(sheet->widget(), "Downloading Profile... Tap 'Allow' in Safari"));
   EXPECT_FALSE(showsText(sheet->widget(), "Could not start local profile installer"));
   auto started = saveScreenshot(GTK_WIDGET(run.window), "sheet_install_to_home_started.png");
@@ -366,7 +321,7 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   EXPECT_GT(green.g, 150);
   EXPECT_LT(green.r, 60);
   click(testing::findByName(sheet->widget(), "install-open-settings"));
-  EXPECT_EQ(run.handOver.settingsOpened, 1);
+  EXPECT_EQ(run.dns.settingsOpened, 1);
 
   // Closed and opened again: the violet look again.
   click(testing::findByName(run.sheets->host().widget(), "sheet-close"));
@@ -381,7 +336,7 @@ TEST_F(HomeSheetsTest, InstallSheetShowsWhetherTheHandOverStarted) {
   testing::drainMainContext();
   EXPECT_TRUE(showsText(run.sheets->installSheet()->widget(), "Install " + reddit.name));
   // An answer for the closed sheet is dropped.
-  run.handOver.pending.front()(true);
+  run.dns.pending.front()(true);
   EXPECT_EQ(run.sheets->installSheet()->state(), screens::HandOverState::kNotStarted);
 }
 
@@ -503,7 +458,7 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
 
 TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   HomeRun run(profile_);
-  run.handOver.guide.set(true);
+  run.dns.guide.set(true);
   GtkWidget* dialog = run.sheets->profileGuide().dialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(ADW_IS_MESSAGE_DIALOG(dialog));
@@ -525,8 +480,8 @@ TEST_F(HomeSheetsTest, TheDnsGuideAlertAndThePopupSheet) {
   }
   EXPECT_TRUE(violetResponse) << "responses in the accent violet";
   run.sheets->profileGuide().respond("settings");
-  EXPECT_EQ(run.handOver.settingsOpened, 1);
-  EXPECT_FALSE(run.handOver.guide.get());
+  EXPECT_EQ(run.dns.settingsOpened, 1);
+  EXPECT_FALSE(run.dns.guide.get());
   EXPECT_EQ(run.sheets->profileGuide().dialog(), nullptr);
 
   bool closed = false;

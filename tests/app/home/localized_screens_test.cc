@@ -27,7 +27,7 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/translated_texts_support.h"
-#include "tests/app/screens/idle_services_support.h"
+#include "tests/app/screens/no_images_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 
@@ -91,7 +91,7 @@ class LocalizedScreensTest : public ::testing::Test {
 
 TEST_F(LocalizedScreensTest, SheetsShowTheCatalogsFixedTextsAndDataAsItIs) {
   testing::TranslatedTexts xx;
-  testing::NoHandOver handOver;
+  testing::FakeDnsShield handOver;
   runtime::TirnPlatform twitch{.id = "twitch", .name = "Twitch", .subtitle = "App Mode • Live streams",
                                .urlString = "https://m.twitch.tv/", .systemIcon = "play.tv.fill",
                                .accentHex = "purple"};

@@ -19,7 +19,6 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/blocking_services_support.h"
-#include "tests/app/screens/idle_services_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -34,26 +33,6 @@ void saveScreenshot(GtkWidget* widget, const std::string& name) {
   EXPECT_FALSE(snapshotWidget(widget, path).empty()) << name;
   EXPECT_TRUE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) << path;
 }
-
-// The sheets' services that are not local, as small fakes.
-class SignedOut final : public screens::AccountStatus {
- public:
-  bool isGoogleSignedIn() const override { return false; }
-  std::string googleEmail() const override { return ""; }
-  platform::Subscription observe(std::function<void()> changed) override {
-    return revision_.observe([changed = std::move(changed)](int) { changed(); });
-  }
-
- private:
-  platform::Published<int> revision_{0};
-};
-
-class NoNames final : public screens::ProfileNameStore {
- public:
-  std::string profileName() const override { return name; }
-  void setProfileName(const std::string& value) override { name = value; }
-  std::string name;
-};
 
 // The widget's allocation (border box) in its parent, which is `reference`.
 graphene_rect_t boundsIn(GtkWidget* widget, GtkWidget* reference) {
@@ -446,15 +425,12 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
 }
 
 TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
-  NoHandOver handOver;
-  SignedOut signedOut;
-  NoNames names;
+  FakeSettings names;
   screens::ProfileState profileState(names);
   testing::RemotePictures pictures;
   home::HomeSheets sheets(window().window(),
-                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, handOver,
-                                                   signedOut, profileState, [](const std::string&) {},
-                                                   pictures.icons});
+                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, profileState,
+                                                   [](const std::string&) {}, pictures.icons});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
   workspaces_->setPopupSheet(&sheets);
 

@@ -86,4 +86,55 @@ class FakeUpdates final : public screens::UpdateService, public FakeObservable {
   platform::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
 };
 
+class FakeDnsShield final : public screens::DnsShieldService, public FakeObservable {
+ public:
+  bool enabled = false;
+  std::string message = "Shield is off";
+  std::vector<bool> requests;
+  int refreshes = 0;
+
+  // Set: every request is answered before setEnabled returns, as a shield
+  // whose system settings answer at once.
+  bool answerAtOnce = false;
+
+  bool isEnabled() const override { return enabled; }
+  const std::string& statusMessage() const override { return message; }
+  void setEnabled(bool on) override {
+    requests.push_back(on);
+    if (answerAtOnce) publish(on);
+  }
+  // The shield's answer: the state and the status line that goes with it.
+  void publish(bool on) {
+    enabled = on;
+    message = on ? "Shield is on" : "Shield is off";
+    changed();
+  }
+  void refreshStatus() override { ++refreshes; }
+
+  // The hand-over: the entries asked for, their pending answers.
+  std::vector<std::string> installed;
+  std::vector<std::function<void(bool)>> pending;
+  int settingsOpened = 0;
+  platform::Published<bool> guide{false};
+  void installWebClipProfile(const runtime::TirnPlatform& platform, std::function<void(bool)> started) override {
+    installed.push_back(platform.id);
+    pending.push_back(std::move(started));
+  }
+  void openIOSSettings() override { ++settingsOpened; }
+  platform::Published<bool>& showProfileGuide() override { return guide; }
+  platform::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
+};
+
+class FakeAccounts final : public screens::AccountService, public FakeObservable {
+ public:
+  bool signedIn = false;
+  std::string email;
+  int refreshes = 0;
+
+  bool isGoogleSignedIn() const override { return signedIn; }
+  const std::string& googleEmail() const override { return email; }
+  void refreshSessionState() override { ++refreshes; }
+  platform::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
+};
+
 }  // namespace tirn::testing

@@ -1,4 +1,4 @@
-#include "app/home/dns_shield_adapters.h"
+#include "app/screens/service_adapters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@ namespace {
 
 using testing::runUntil;
 
-TEST(DnsShieldAdaptersTest, TheHomeScreenAndTheSheetsSeeTheManagersState) {
+TEST(DnsShieldAdapterTest, TheHomeScreenAndTheSheetsSeeTheManagersState) {
   testing::TemporaryProfile profile;
   platform::UserDefaults defaults(profile.defaultsPath());
   platform::ResolvedDnsSettings settings({"unix:path=/nonexistent/tirn-bus", [] { return 1; }});
   platform::FakeBackgroundTasks tasks;
   testing::RecordingLauncher launcher;
   services::DnsShieldManager manager({tasks, settings, defaults, launcher.launcher(), {}, [] {}});
-  home::DnsShieldAdapters adapters(manager);
-  home::DnsShieldService& home = adapters;
-  screens::ProfileHandOver& sheets = adapters;
+  screens::DnsShieldAdapter adapter(manager);
+  screens::DnsShieldService& home = adapter;
+  screens::DnsShieldService& sheets = adapter;
 
   int changes = 0;
   platform::Subscription subscription = home.observe([&] { ++changes; });
