@@ -103,6 +103,7 @@ class HomeModel {
   UpdateService& updates() const { return updates_; }
   DnsShieldService& dnsShield() const { return dnsShield_; }
   AccountService& accounts() const { return accounts_; }
+  UrlOpener& opener() const { return opener_; }
 
   // --- Frame ---
   // The first appearance: DNS status, accounts, a pending link, the privacy

@@ -104,8 +104,7 @@ void HomeScreen::makeWindow() {
   workspaces_->attachMediaLayer(frame_->overlay());
   sheets_ = std::make_unique<HomeSheets>(
       window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
-                                  a.profile, [&a](const std::string& address) { a.opener.open(address); },
-                                  services_.icons});
+                                  a.profile, services_.icons});
   frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
   workspaces_->setPopupSheet(sheets_.get());
 }

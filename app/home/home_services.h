@@ -26,6 +26,7 @@ using screens::AccountService;
 using screens::ConfigurationService;
 using screens::DnsShieldService;
 using screens::UpdateService;
+using screens::UrlOpener;
 
 // The pool of live platform web views, as far as the home screen drives it.
 class PlatformPool {
@@ -41,13 +42,6 @@ class PlatformPool {
   virtual void setPipAppearance(bool on, const std::string& id) = 0;
   virtual void suspendInactiveTabs(const std::optional<std::string>& except) = 0;
   virtual void resumeBackgroundMediaIfPlaying(bool allowBgTransition) = 0;
-};
-
-// Hands an address to the system (the default browser for web addresses).
-class UrlOpener {
- public:
-  virtual ~UrlOpener() = default;
-  virtual void open(const std::string& address) = 0;
 };
 
 class Clipboard {

@@ -12,7 +12,7 @@ using screens::SheetKind;
 
 HomeSheets::HomeSheets(GtkWindow* window, HomeSheetsServices services)
     : services_(services),
-      server_(services.model.configuration(), services.model.updates(), services.openURL),
+      server_(services.model.configuration(), services.model.updates(), services.model.opener()),
       guide_(window, services.model.dnsShield()) {
   // The sheets, the server screens and the alert are drawn by the theme.
   installHomeTheme();

@@ -40,7 +40,6 @@ struct HomeSheetsServices {
   // The shared pool's cache clearing that keeps logins.
   std::function<void()> clearBrowsingCaches;
   screens::ProfileState& profile;
-  screens::OpenURL openURL;
   // The install sheet's platform icon.
   runtime::RemoteIconCache& icons;
 };

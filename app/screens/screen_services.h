@@ -89,7 +89,11 @@ class ProfileNameStore {
   virtual void setProfileName(const std::string& name) = 0;
 };
 
-// Opens an address outside the application (the system browser).
-using OpenURL = std::function<void(const std::string& address)>;
+// Hands an address to the system (the default browser for web addresses).
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual void open(const std::string& address) = 0;
+};
 
 }  // namespace tirn::screens

@@ -36,7 +36,7 @@ GtkWidget* centredLayer(GtkWidget* panel, const char* backgroundClass) {
 }  // namespace
 
 TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std::string& serverURL,
-                                           OpenURL openURL, std::function<void()> onDismiss) {
+                                           UrlOpener& opener, std::function<void()> onDismiss) {
   UpdatePopupContent content = updatePopupContent(appUpdate, serverURL);
   GtkWidget* panel = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 14), {"update-panel"});
   gtk_widget_set_halign(panel, GTK_ALIGN_FILL);
@@ -47,7 +47,7 @@ TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std
   if (content.otaAddress) {
     std::string address = *content.otaAddress;
     GtkWidget* ota = wideButton("arrow.down.circle.fill", tr("Update Now (Wireless OTA)"),
-                                {"sheet-subheadline", "sheet-bold"}, "update-ota", [openURL, address] { openURL(address); });
+                                {"sheet-subheadline", "sheet-bold"}, "update-ota", [&opener, address] { opener.open(address); });
     gtk_widget_set_name(ota, "update-ota-button");
     gtk_box_append(GTK_BOX(buttons), ota);
   }
@@ -55,7 +55,7 @@ TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std
     std::string address = *content.packageAddress;
     GtkWidget* package = wideButton("square.and.arrow.down.fill", tr("Download Signed .ipa (AltStore / SideStore)"),
                                     {"sheet-caption", "sheet-bold"}, "update-package",
-                                    [openURL, address] { openURL(address); });
+                                    [&opener, address] { opener.open(address); });
     gtk_widget_set_name(package, "update-package-button");
     gtk_box_append(GTK_BOX(buttons), package);
   }
@@ -88,8 +88,8 @@ TavixMaintenanceView::TavixMaintenanceView(const Maintenance& maintenance, std::
   gtk_accessible_update_property(GTK_ACCESSIBLE(panel), GTK_ACCESSIBLE_PROPERTY_LABEL, texts.title.c_str(), -1);
 }
 
-ServerScreenLayer::ServerScreenLayer(ConfigurationService& configuration, UpdateService& updates, OpenURL openURL)
-    : configuration_(configuration), updates_(updates), openURL_(std::move(openURL)) {
+ServerScreenLayer::ServerScreenLayer(ConfigurationService& configuration, UpdateService& updates, UrlOpener& opener)
+    : configuration_(configuration), updates_(updates), opener_(opener) {
   root_ = platform::GObjectPtr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_widget_set_name(root_.get(), "server-screens");
   gtk_widget_set_hexpand(root_.get(), TRUE);
@@ -125,7 +125,7 @@ void ServerScreenLayer::refresh() {
       gtk_box_append(GTK_BOX(root_.get()), maintenance_->widget());
       break;
     case ServerScreen::kUpdate:
-      update_ = std::make_unique<TavixUpdatePopupView>(records.appUpdate, updates_.serverURL(), openURL_, [this] {
+      update_ = std::make_unique<TavixUpdatePopupView>(records.appUpdate, updates_.serverURL(), opener_, [this] {
         // The build advertised at the moment of the tap.
         model_.dismissUpdate(serverRecordsOf(configuration_.config()));
         refresh();

@@ -20,8 +20,9 @@ namespace tirn::screens {
 
 class TavixUpdatePopupView {
  public:
-  // Opens addresses through `openURL`; "Later" calls `onDismiss`.
-  TavixUpdatePopupView(const AppUpdate& appUpdate, const std::string& serverURL, OpenURL openURL,
+  // Opens addresses through `opener`, which must outlive the view; "Later"
+  // calls `onDismiss`.
+  TavixUpdatePopupView(const AppUpdate& appUpdate, const std::string& serverURL, UrlOpener& opener,
                        std::function<void()> onDismiss);
   GtkWidget* widget() const { return root_; }
 
@@ -43,7 +44,7 @@ class TavixMaintenanceView {
 class ServerScreenLayer {
  public:
   // The services must outlive the layer.
-  ServerScreenLayer(ConfigurationService& configuration, UpdateService& updates, OpenURL openURL);
+  ServerScreenLayer(ConfigurationService& configuration, UpdateService& updates, UrlOpener& opener);
   ~ServerScreenLayer();
   ServerScreenLayer(const ServerScreenLayer&) = delete;
   ServerScreenLayer& operator=(const ServerScreenLayer&) = delete;
@@ -61,7 +62,7 @@ class ServerScreenLayer {
  private:
   ConfigurationService& configuration_;
   UpdateService& updates_;
-  OpenURL openURL_;
+  UrlOpener& opener_;
   ServerOverlayModel model_;
   ServerScreen screen_ = ServerScreen::kNone;
   ServerRecords shown_;

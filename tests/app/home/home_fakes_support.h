@@ -55,12 +55,6 @@ class FakePool final : public home::PlatformPool {
   }
 };
 
-class FakeOpener final : public home::UrlOpener {
- public:
-  std::vector<std::string> opened;
-  void open(const std::string& address) override { opened.push_back(address); }
-};
-
 class FakeClipboard final : public home::Clipboard {
  public:
   std::optional<std::string> text;

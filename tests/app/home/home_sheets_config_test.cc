@@ -37,14 +37,14 @@ class CachedConfigurationTest : public ::testing::Test {
           updates(defaults, http, {.buildNumberText = std::string("7")}),
           configuration(security),
           updateCheck(updates),
-          layer(configuration, updateCheck, [this](const std::string& url) { opened.push_back(url); }) {}
+          layer(configuration, updateCheck, opener) {}
     platform::UserDefaults defaults;
     platform::HttpSession http;
     services::TavixSecurityManager security;
     services::AppUpdateManager updates;
     screens::SecurityManagerConfiguration configuration;
     screens::UpdateManagerUpdates updateCheck;
-    std::vector<std::string> opened;
+    testing::FakeOpener opener;
     screens::ServerScreenLayer layer;
   };
 
@@ -69,9 +69,9 @@ TEST_F(CachedConfigurationTest, MaintenanceAndThenTheUpdatePopupFromTheCache) {
     ASSERT_NE(testing::findByName(start.layer.widget(), "update-package-button"), nullptr);
     g_signal_emit_by_name(testing::findByName(start.layer.widget(), "update-package-button"), "clicked");
     // The package path of the document, resolved against the server.
-    ASSERT_EQ(start.opened.size(), 1u);
-    EXPECT_TRUE(start.opened[0].starts_with("https://")) << start.opened[0];
-    EXPECT_TRUE(start.opened[0].ends_with("/TirnApp.ipa")) << start.opened[0];
+    ASSERT_EQ(start.opener.opened.size(), 1u);
+    EXPECT_TRUE(start.opener.opened[0].starts_with("https://")) << start.opener.opened[0];
+    EXPECT_TRUE(start.opener.opened[0].ends_with("/TirnApp.ipa")) << start.opener.opened[0];
     g_signal_emit_by_name(testing::findByName(start.layer.widget(), "update-later-button"), "clicked");
     EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kNone);
   }

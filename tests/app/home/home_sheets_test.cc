@@ -85,8 +85,7 @@ struct HomeRun {
     gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
-        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, profileState,
-                                   [this](const std::string& url) { opened.push_back(url); }, pictures.icons});
+        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, profileState, pictures.icons});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
@@ -122,7 +121,6 @@ struct HomeRun {
   testing::RemotePictures pictures;
   HomeModel model;
   int cacheClears = 0;
-  std::vector<std::string> opened;
   GtkWindow* window;
   GtkWidget* overlay;
   std::unique_ptr<HomeSheets> sheets;
@@ -439,7 +437,7 @@ TEST_F(HomeSheetsTest, MaintenanceOverTheUpdatePopupFromTheConfiguration) {
   EXPECT_TRUE(showsText(layer.widget(), "New Version Available (Build 9)"));
   saveScreenshot(GTK_WIDGET(run.window), "server_update_popup.png");
   click(testing::findByName(layer.widget(), "update-package-button"));
-  EXPECT_EQ(run.opened, std::vector<std::string>{"https://updates.example.org/TirnApp.ipa"});
+  EXPECT_EQ(run.opener.opened, std::vector<std::string>{"https://updates.example.org/TirnApp.ipa"});
   EXPECT_EQ(layer.screen(), screens::ServerScreen::kUpdate);  // stays after opening
   click(testing::findByName(layer.widget(), "update-later-button"));
   EXPECT_EQ(layer.screen(), screens::ServerScreen::kNone);

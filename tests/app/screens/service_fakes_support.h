@@ -137,4 +137,10 @@ class FakeAccounts final : public screens::AccountService, public FakeObservable
   platform::Subscription observe(std::function<void()> changed) override { return observeChanges(std::move(changed)); }
 };
 
+class FakeOpener final : public screens::UrlOpener {
+ public:
+  std::vector<std::string> opened;
+  void open(const std::string& address) override { opened.push_back(address); }
+};
+
 }  // namespace tirn::testing
