@@ -104,6 +104,7 @@ class HomeModel {
   DnsShieldService& dnsShield() const { return dnsShield_; }
   AccountService& accounts() const { return accounts_; }
   UrlOpener& opener() const { return opener_; }
+  PlatformPool& pool() const { return pool_; }
 
   // --- Frame ---
   // The first appearance: DNS status, accounts, a pending link, the privacy

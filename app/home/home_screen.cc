@@ -103,7 +103,7 @@ void HomeScreen::makeWindow() {
   frame_->setLayerContent(FrameLayer::kWorkspace, workspaces_->mainContent());
   workspaces_->attachMediaLayer(frame_->overlay());
   sheets_ = std::make_unique<HomeSheets>(
-      window_, HomeSheetsServices{*model_, services_.store, a.pool, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
+      window_, HomeSheetsServices{*model_, services_.store, [&pool] { pool.clearBrowsingCachesKeepingLogins(); },
                                   a.profile, services_.icons});
   frame_->attachTopLayers([this](GtkOverlay* overlay) { sheets_->attach(overlay); });
   workspaces_->setPopupSheet(sheets_.get());

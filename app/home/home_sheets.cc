@@ -81,7 +81,7 @@ void HomeSheets::closedByUser(SheetKind kind) {
 void HomeSheets::openAccountPage(const platform::Url& fresh) {
   // A fresh web view for every account action: the pooled one goes first.
   services_.model.dismissAccountSheet();
-  services_.pool.remove(screens::kAccountEntryId);
+  services_.model.pool().remove(screens::kAccountEntryId);
   services_.model.openPlatform(screens::accountEntry(), fresh);
 }
 

@@ -36,7 +36,6 @@ namespace tirn::home {
 struct HomeSheetsServices {
   HomeModel& model;
   runtime::PlatformStore& store;
-  PlatformPool& pool;
   // The shared pool's cache clearing that keeps logins.
   std::function<void()> clearBrowsingCaches;
   screens::ProfileState& profile;

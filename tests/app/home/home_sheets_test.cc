@@ -85,7 +85,7 @@ struct HomeRun {
     gtk_overlay_set_child(GTK_OVERLAY(overlay), base);
     gtk_window_set_child(window, overlay);
     sheets = std::make_unique<HomeSheets>(
-        window, HomeSheetsServices{model, store, pool, [this] { ++cacheClears; }, profileState, pictures.icons});
+        window, HomeSheetsServices{model, store, [this] { ++cacheClears; }, profileState, pictures.icons});
     sheets->attach(GTK_OVERLAY(overlay));
     gtk_window_present(window);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });

@@ -429,7 +429,7 @@ TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
   screens::ProfileState profileState(names);
   testing::RemotePictures pictures;
   home::HomeSheets sheets(window().window(),
-                          home::HomeSheetsServices{*model_, *store_, *homePool_, [] {}, profileState, pictures.icons});
+                          home::HomeSheetsServices{*model_, *store_, [] {}, profileState, pictures.icons});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
   workspaces_->setPopupSheet(&sheets);
 
