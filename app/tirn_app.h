@@ -49,7 +49,6 @@ class TirnApp {
   int run(int argc, char** argv);
 
   GApplication* application() const { return application_.application(); }
-  runtime::AppDeepLinkRouter& router() { return router_; }
 
   // The services, once the primary instance has started up.
   struct Services;

@@ -55,12 +55,6 @@ void ApplicationBackgroundTasks::expire(BackgroundTaskId id) {
 
 bool ApplicationBackgroundTasks::isActive(BackgroundTaskId id) const { return entries_.count(id) != 0; }
 
-std::vector<std::string> ApplicationBackgroundTasks::activeNames() const {
-  std::vector<std::string> names;
-  for (const auto& [id, entry] : entries_) names.push_back(entry.name);
-  return names;
-}
-
 BackgroundTaskId FakeBackgroundTasks::begin(const std::string& name, std::function<void()> onExpiry) {
   BackgroundTaskId id = nextId_++;
   records_.push_back(Record{id, name, std::move(onExpiry)});

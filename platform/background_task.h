@@ -64,10 +64,11 @@ class ApplicationBackgroundTasks final : public BackgroundTasks {
   BackgroundTaskId begin(const std::string& name, std::function<void()> onExpiry) override;
   void end(BackgroundTaskId id) override;
   bool isActive(BackgroundTaskId id) const override;
-  // Names of the active assertions, oldest first.
-  std::vector<std::string> activeNames() const;
 
  private:
+  // Reads its state for tests (tests/platform/platform_probes_support.h).
+  friend struct ApplicationBackgroundTasksProbe;
+
   struct Entry {
     std::string name;
     std::function<void()> onExpiry;

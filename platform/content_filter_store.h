@@ -22,8 +22,6 @@ class ContentFilterStore {
   ContentFilterStore(const ContentFilterStore&) = delete;
   ContentFilterStore& operator=(const ContentFilterStore&) = delete;
 
-  const std::string& folder() const { return folder_; }
-
   using Done = std::function<void(ContentFilter)>;  // null: none
   // The list stored under `identifier`; null when there is none (or it
   // cannot be read).

@@ -70,15 +70,15 @@ class MprisPlayer {
 
   // The Player's properties from now on; changed ones are announced.
   void setState(MprisState state);
-  const MprisState& state() const { return state_; }
 
-  // True once the bus name is ours (tests wait for it).
-  bool ownsName() const { return ownsName_; }
   // The object path of the current track's mpris:trackid (a new one when
   // the title changes).
   std::string trackId() const;
 
  private:
+  // Reads its state for tests (tests/platform/platform_probes_support.h).
+  friend struct MprisPlayerProbe;
+
   static void onBusAcquired(GDBusConnection* connection, const char* name, gpointer self);
   static void onNameAcquired(GDBusConnection* connection, const char* name, gpointer self);
   static void onNameLost(GDBusConnection* connection, const char* name, gpointer self);

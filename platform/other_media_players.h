@@ -37,14 +37,14 @@ class OtherMediaPlayers {
 
   // Some other player reports "Playing".
   bool anyPlaying() const;
-  // True once the bus is watched and the players present then were asked
-  // (tests wait for it).
-  bool ready() const { return ready_; }
 
   // The names that count: MPRIS names other than `ownPlayer`.
   static bool countsAsOtherPlayer(const std::string& name, const std::string& ownPlayer);
 
  private:
+  // Reads its state for tests (tests/platform/platform_probes_support.h).
+  friend struct OtherMediaPlayersProbe;
+
   struct Player {
     std::string name;  // the MPRIS name it owns
     bool playing = false;
@@ -76,9 +76,10 @@ class DesktopAudioSession final : public AudioSession {
  public:
   explicit DesktopAudioSession(OtherMediaPlayers::Options options = {}) : players_(std::move(options)) {}
   bool isOtherAudioPlaying() const override { return players_.anyPlaying(); }
-  const OtherMediaPlayers& players() const { return players_; }
 
  private:
+  // Reads its state for tests (tests/platform/platform_probes_support.h).
+  friend struct OtherMediaPlayersProbe;
   OtherMediaPlayers players_;
 };
 

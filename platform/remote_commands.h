@@ -29,13 +29,11 @@ class RemoteCommandCenter {
 
   // The application wants remote-control events from now on.
   void beginReceivingRemoteControlEvents() { receiving_ = true; }
-  bool isReceivingRemoteControlEvents() const { return receiving_; }
 
   void setEnabled(RemoteCommand command, bool enabled) { slot(command).enabled = enabled; }
   bool isEnabled(RemoteCommand command) const { return slot(command).enabled; }
   // Handlers stay for the life of the center.
   void addHandler(RemoteCommand command, Handler handler) { slot(command).handlers.push_back(std::move(handler)); }
-  std::size_t handlerCount(RemoteCommand command) const { return slot(command).handlers.size(); }
 
   // Runs the command's handlers in the order they were added; the last
   // status. A disabled command, one without handlers, or any command before
@@ -44,6 +42,9 @@ class RemoteCommandCenter {
   RemoteCommandStatus dispatch(RemoteCommand command);
 
  private:
+  // Reads its state for tests (tests/platform/platform_probes_support.h).
+  friend struct RemoteCommandCenterProbe;
+
   struct Slot {
     bool enabled = false;
     std::vector<Handler> handlers;

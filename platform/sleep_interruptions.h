@@ -34,10 +34,10 @@ class SleepInterruptions {
   SleepInterruptions(const SleepInterruptions&) = delete;
   SleepInterruptions& operator=(const SleepInterruptions&) = delete;
 
-  // True once the signal is subscribed (tests wait for it).
-  bool listening() const { return subscription_ != 0; }
-
  private:
+  // Reads its state for tests (tests/platform/platform_probes_support.h).
+  friend struct SleepInterruptionsProbe;
+
   static void onBusReady(GObject* source, GAsyncResult* result, gpointer self);
   static void onSignal(GDBusConnection* connection, const char* sender, const char* path, const char* interface,
                        const char* signal, GVariant* parameters, gpointer self);

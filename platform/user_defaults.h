@@ -33,10 +33,10 @@ class UserDefaults {
   bool set(const std::string& key, nlohmann::json value);
   bool remove(const std::string& key);
 
-  // The file existed but could not be read (see above).
-  bool startedFromUnreadableFile() const { return unreadable_; }
-
  private:
+  // Reads its state for tests (tests/platform/platform_probes_support.h).
+  friend struct UserDefaultsProbe;
+
   bool write();
 
   std::string path_;

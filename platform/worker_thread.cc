@@ -19,8 +19,6 @@ void runTask(GTask*, gpointer, gpointer data, GCancellable*) {
 
 }  // namespace
 
-int workersInFlight() { return inFlight.load(); }
-
 WorkerDrain::~WorkerDrain() {
   auto deadline = std::chrono::steady_clock::now() + limit_;
   while (inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline) {

@@ -15,10 +15,6 @@ namespace tirn::platform {
 // Runs `work` on a worker thread.
 void runOnWorker(std::function<void()> work);
 
-// How many works have been started and not yet ended (tests wait for 0
-// before they take down what the works use).
-int workersInFlight();
-
 // Waits, going away, until no work runs (at most `limit`): a holder of what
 // the works use declares one after the things it protects.
 class WorkerDrain {

@@ -53,9 +53,6 @@ class HomeSheets {
 
   // Adds the server screens and then the sheets as the top layers.
   void attach(GtkOverlay* overlay);
-  // Or, for a frame with a slot per layer: the two layers' widgets.
-  GtkWidget* serverScreensWidget() const { return server_.widget(); }
-  GtkWidget* sheetsWidget() const { return host_.widget(); }
 
   // A page opened a popup window: `popupView` is shown in the "Sign In /
   // Verify" sheet; `closed` runs when the user closes it.

@@ -56,8 +56,6 @@ class HomeWorkspaces {
 
   MediaLayerModel& mediaLayer() { return layer_; }
   MediaLayerView& mediaLayerView() { return mediaView_; }
-  OrbPlacement& orbPlacement() { return placement_; }
-  WorkspaceWebHost& webHost() { return host_; }
   AppWorkspaceView* appWorkspace() const { return app_.get(); }
   BrowserWorkspaceView* browserWorkspace() const { return browser_.get(); }
 

@@ -37,8 +37,6 @@ class MediaLayerModel {
   bool isMini() const { return platform() && !model_.mediaLayerIsFullScreen(); }
   // The mini player's frame in a layer of the given size.
   Frame miniFrame(double layerWidth, double layerHeight) const;
-  bool isPaused() const { return paused_; }
-  Offset dragOffset() const { return drag_.offset(); }
   std::vector<MiniPlayerButton> buttons() const;
 
   // Told after the player's own state (paused, position) changed.
@@ -51,6 +49,9 @@ class MediaLayerModel {
   void touchEnded(Offset translation);
 
  private:
+  // Reads its state for tests (tests/app/home/home_probes_support.h).
+  friend struct MediaLayerModelProbe;
+
   void followModel();
 
   HomeModel& model_;

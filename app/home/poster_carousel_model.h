@@ -36,7 +36,6 @@ class PosterCarouselModel {
   // The timer runs only while the carousel is on screen.
   void start();
   void stop();
-  bool isRunning() const { return timer_ != nullptr; }
 
   platform::Published<std::size_t>& index() { return index_; }
 

@@ -28,7 +28,6 @@ struct WebRequestActions {
   bool goBack = false;
   // Switch to the desktop (true) or the mobile (false) site, then reload.
   std::optional<bool> switchDesktopMode;
-  bool any() const { return load || reload || goBack || switchDesktopMode; }
 };
 
 class WebRequestTracker {
@@ -42,9 +41,11 @@ class WebRequestTracker {
   WebRequestActions visible(const WebRequestInputs& inputs);
   // The view is off screen or in the mini player.
   void hidden() { onScreen_ = false; }
-  bool appliedDesktopMode() const { return desktopMode_; }
 
  private:
+  // Reads its state for tests (tests/app/home/home_probes_support.h).
+  friend struct WebRequestTrackerProbe;
+
   bool onScreen_ = true;
   std::int64_t urlNonce_;
   std::int64_t reloadNonce_;

@@ -38,7 +38,6 @@ Offset clampOrbOffset(Offset offset, OrbLimits limits);
 class OrbPlacement {
  public:
   Offset pillOffset() const { return pillOffset_; }
-  Offset dragTranslation() const { return translation_; }
   bool isDragging() const { return dragging_; }
   // Where the orb is drawn: its leading edge from the workspace's leading
   // edge, its centre from the workspace's vertical centre.
@@ -53,6 +52,9 @@ class OrbPlacement {
   Outcome touchEnded(Offset translation, OrbLimits limits);
 
  private:
+  // Reads its state for tests (tests/app/home/home_probes_support.h).
+  friend struct OrbPlacementProbe;
+
   Offset pillOffset_ = kInitialPillOffset;
   Offset translation_;
   bool dragging_ = false;

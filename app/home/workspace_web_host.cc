@@ -52,11 +52,6 @@ WebRequestInputs WorkspaceWebHost::inputsFor(const TirnPlatform& platform) const
           platform.id == runtime::kMusicPlatformId || model_.isDesktopMode()};
 }
 
-runtime::AdBlockWebViewCoordinator* WorkspaceWebHost::coordinatorOf(const std::string& id) const {
-  auto found = hosted_.find(id);
-  return found == hosted_.end() ? nullptr : found->second->coordinator.get();
-}
-
 WorkspaceWebHost::Hosted* WorkspaceWebHost::hosted(const std::string& id) {
   auto found = hosted_.find(id);
   if (found == hosted_.end()) return nullptr;

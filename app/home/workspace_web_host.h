@@ -54,9 +54,6 @@ class WorkspaceWebHost {
   void setVisible(const std::optional<TirnPlatform>& platform);
   // Asks the visible view's requests again (after a model change).
   void update();
-  const std::optional<std::string>& visibleId() const { return visibleId_; }
-  // The coordinator driving `id`'s view; null when it is not hosted.
-  runtime::AdBlockWebViewCoordinator* coordinatorOf(const std::string& id) const;
 
  private:
   struct Hosted;

@@ -42,8 +42,6 @@ constexpr const char kEmailScript[] = R"JS((function() {
 
 }  // namespace
 
-const char* AccountSessionManager::emailScript() { return kEmailScript; }
-
 AccountSessionManager::AccountSessionManager(platform::WebSession& session, platform::UserDefaults& defaults)
     : session_(session), defaults_(defaults) {
   if (std::optional<nlohmann::json> stored = defaults_.value(kEmailKey); stored && stored->is_string()) {

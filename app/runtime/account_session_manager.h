@@ -38,9 +38,6 @@ class AccountSessionManager {
   // or YouTube page, the page's e-mail address becomes the hint.
   void refreshSessionState(platform::WebView* webView = nullptr);
 
-  // The page script that finds the signed-in address ("" when none).
-  static const char* emailScript();
-
  private:
   void apply(bool signedIn, platform::WebView* webView);
   void extractAccountHints(platform::WebView* webView);

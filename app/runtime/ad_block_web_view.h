@@ -101,7 +101,6 @@ class AdBlockWebViewHost {
   // The first value makes the view; later ones update it.
   void update(const AdBlockWebView& view);
   platform::WebView* webView() const { return view_.get(); }
-  AdBlockWebViewCoordinator* coordinator() const { return coordinator_.get(); }
 
  private:
   AdBlockWebViewContext context_;

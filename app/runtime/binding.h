@@ -23,7 +23,6 @@ class Binding {
   void set(T value) const {
     if (source_) source_->set(std::move(value));
   }
-  bool bound() const { return source_ != nullptr; }
 
  private:
   platform::Published<T>* source_ = nullptr;

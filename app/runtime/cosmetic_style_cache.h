@@ -35,9 +35,11 @@ class CosmeticStyleCache {
   std::optional<std::string> cachedCosmeticJS(const std::string& pageUrl) const;
   // Stores `script` under the page's host (nothing without a host).
   void storeCosmeticJS(std::string script, const std::string& pageUrl);
-  std::size_t size() const { return entries_.size(); }
 
  private:
+  // Reads its state for tests (tests/app/runtime/runtime_probes_support.h).
+  friend struct CosmeticStyleCacheProbe;
+
   std::map<std::string, std::string> entries_;
 };
 

@@ -13,12 +13,6 @@ void bindTextDomain(const std::string& localeDir) {
   bind_textdomain_codeset(kTextDomain, "UTF-8");
 }
 
-std::string boundLocaleDir() {
-  // A null folder asks for the current binding without changing it.
-  const char* dir = bindtextdomain(kTextDomain, nullptr);
-  return dir ? dir : "";
-}
-
 std::string installedLocaleDir() { return TIRN_LOCALE_DIR; }
 
 namespace {

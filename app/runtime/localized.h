@@ -21,8 +21,6 @@ inline constexpr char kTextDomain[] = "tirn";
 // tirn.mo) and hands their texts out as UTF-8. Called once at start-up with
 // the install's locale folder; tests point it at a catalog of their own.
 void bindTextDomain(const std::string& localeDir);
-// The folder the text domain is bound to now.
-std::string boundLocaleDir();
 // Where an installed Tirn's catalogs are (a build setting).
 std::string installedLocaleDir();
 

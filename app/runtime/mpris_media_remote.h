@@ -47,12 +47,13 @@ class MprisMediaRemote {
   MprisMediaRemote(const MprisMediaRemote&) = delete;
   MprisMediaRemote& operator=(const MprisMediaRemote&) = delete;
 
-  const platform::MprisPlayer& player() const { return player_; }
-
   // The player state for a now-playing record (pure).
   static platform::MprisState stateFor(const std::optional<platform::NowPlayingInfo>& info);
 
  private:
+  // Reads its state for tests (tests/app/runtime/runtime_probes_support.h).
+  friend struct MprisMediaRemoteProbe;
+
   platform::MprisPlayer player_;
   platform::Subscription subscription_;
 };

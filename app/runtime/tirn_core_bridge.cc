@@ -52,11 +52,6 @@ void TirnCoreBridge::prepareEngine() {
   engineLocked();
 }
 
-bool TirnCoreBridge::hasEngine() const {
-  std::lock_guard<std::mutex> hold(engineLock_);
-  return engine_ != nullptr;
-}
-
 std::optional<CosmeticResourcesPayload> TirnCoreBridge::cosmeticResources(const std::string& pageUrl) {
   char* answer = nullptr;
   {

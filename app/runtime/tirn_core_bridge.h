@@ -65,8 +65,6 @@ class TirnCoreBridge {
   // takes a while: the start-up calls this on a worker thread. Every other
   // call that needs the engine builds it on first use too.
   void prepareEngine();
-  // True once the engine exists.
-  bool hasEngine() const;
 
   // The cosmetic answer for `pageUrl`; none when the core gave no answer or
   // one that does not decode, so that callers can tell a failure from a
@@ -90,6 +88,9 @@ class TirnCoreBridge {
   static std::optional<CosmeticResourcesPayload> decodeCosmeticResources(std::string_view json);
 
  private:
+  // Reads its state for tests (tests/app/runtime/runtime_probes_support.h).
+  friend struct TirnCoreBridgeProbe;
+
   // Copies the core's text and frees it; none for a null text.
   std::optional<std::string> take(char* text) const;
   // The handle, made on first use. Call with engineLock_ held.

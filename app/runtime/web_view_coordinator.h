@@ -51,7 +51,6 @@ class AdBlockWebViewCoordinator {
   // Makes this coordinator the view's delegate (dropping the previous main
   // view's signals) and observes its progress.
   void bind(platform::WebView* view);
-  platform::WebView* boundView() const { return view_; }
 
   // The values last acted on (edge triggering).
   std::optional<bool> lastDesktopMode;

@@ -53,7 +53,6 @@ class InstallHandOver {
       state_ = HandOverState::kFailed;
     }
   }
-  int attempts() const { return attempts_; }
 
  private:
   HandOverState state_ = HandOverState::kNotStarted;

@@ -26,7 +26,6 @@ class ServerOverlayModel {
   }
   // "Later": puts off the build advertised at this moment.
   void dismissUpdate(const ServerRecords& records) { dismissedBuild_ = records.appUpdate.iosBuild; }
-  std::optional<std::int64_t> dismissedBuild() const { return dismissedBuild_; }
 
  private:
   std::optional<std::int64_t> dismissedBuild_;

@@ -25,9 +25,11 @@ class SheetArbiter {
 
   void request(SheetKind kind);
   void withdraw(SheetKind kind);
-  bool isRequested(SheetKind kind) const { return requested_[index(kind)]; }
 
  private:
+  // Reads its state for tests (tests/app/screens/sheet_arbiter_support.h).
+  friend struct SheetArbiterProbe;
+
   static std::size_t index(SheetKind kind) { return static_cast<std::size_t>(kind); }
   void update();
 

@@ -34,8 +34,6 @@ class LocalProfileServer {
   void start(OnReady onReady);
 
   const std::string& filename() const { return filename_; }
-  // The listener, once started (tests read its counters).
-  const platform::LoopbackResponder* responder() const { return responder_.get(); }
 
   // The whole reply: the header lines, each ending in CR LF, an empty line,
   // then the profile.

@@ -66,7 +66,6 @@ class TavixSecurityManager {
   const std::string serverKey = kServerKey;
   const std::string fallbackServersKey = kFallbackServersKey;
   const std::string lastNoticeKey = kLastNoticeKey;
-  const std::string& cfgFilePath() const { return options_.cacheFilePath; }
 
   // What the screens show; written only by this class.
   platform::Published<SignedConfigData> signedConfig;
@@ -95,6 +94,9 @@ class TavixSecurityManager {
   static SignedConfigData defaultLocalConfig() { return services::defaultLocalConfig(); }
 
  private:
+  // Reads its state for tests (tests/app/services/tavix_security_manager_support.h).
+  friend struct TavixSecurityManagerProbe;
+
   struct Pass {
     std::uint64_t id = 0;
     std::vector<std::string> candidates;

@@ -16,6 +16,8 @@
 #include "tests/platform/profile_support.h"
 #include "tests/platform/test_server_support.h"
 #include "tests/platform/web_view_support.h"
+#include "tests/platform/platform_probes_support.h"
+#include "tests/app/runtime/runtime_probes_support.h"
 
 namespace tirn {
 namespace {
@@ -64,8 +66,8 @@ bool mapped(TirnApp& app) {
 
 TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
   // A core whose engine takes as long as the test wants.
-  // (The bridge's own hasEngine() would wait for the build: it takes the
-  // engine's lock.)
+  // (Asking the bridge whether its engine exists would wait for the build:
+  // that takes the engine's lock.)
   auto release = std::make_shared<std::atomic<bool>>(false);
   auto built = std::make_shared<std::atomic<bool>>(false);
   TirnAppOptions appOptions = options("SlowCore");
@@ -94,7 +96,7 @@ TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
   for (platform::RemoteCommand command : platform::kRemoteCommands) {
     EXPECT_TRUE(services.remoteCommands.isEnabled(command));
   }
-  EXPECT_TRUE(services.remoteCommands.isReceivingRemoteControlEvents());
+  EXPECT_TRUE(platform::RemoteCommandCenterProbe::isReceivingRemoteControlEvents(services.remoteCommands));
   EXPECT_NE(services.lifecycleObservers, nullptr);
   EXPECT_NE(services.windowLifecycle, nullptr);
   EXPECT_NE(services.sleepInterruptions, nullptr);
@@ -105,7 +107,7 @@ TEST_F(TirnAppTest, TheWindowIsShownBeforeTheEngineTheRuleListAndTheWarmUp) {
 
   *release = true;
   EXPECT_TRUE(testing::runUntil([&] { return built->load(); }, std::chrono::seconds(60)));
-  EXPECT_TRUE(services.coreBridge.hasEngine());
+  EXPECT_TRUE(runtime::TirnCoreBridgeProbe::hasEngine(services.coreBridge));
   gtk_window_destroy(services.home->window());
   testing::drainMainContext();
 }
@@ -205,7 +207,7 @@ TEST_F(TirnAppTest, ASecondStartHandsItsLinkToTheRunningInstance) {
   ASSERT_TRUE(testing::runUntil([&] { return app.services()->home->model().selectedPlatform().has_value(); }));
   EXPECT_EQ(app.services()->home->model().selectedPlatform()->id, "custom_L0CA1001");
   EXPECT_STREQ(gtk_window_get_title(app.services()->home->window()), "Tirn \u2014 Local");
-  EXPECT_EQ(app.router().pendingPlatformId.get(), std::nullopt);
+  EXPECT_EQ(app.services()->router.pendingPlatformId.get(), std::nullopt);
   gtk_window_destroy(app.services()->home->window());
   testing::drainMainContext();
 }
@@ -229,7 +231,7 @@ TEST_F(TirnAppTest, TheScreensReadTheirTextsFromTheLocaleFolderItIsGiven) {
   appOptions.localeDir = TIRN_TEST_LOCALE_DIR;
   TirnApp app(std::move(appOptions));
   ASSERT_TRUE(g_application_register(app.application(), nullptr, nullptr));
-  EXPECT_EQ(i18n::boundLocaleDir(), TIRN_TEST_LOCALE_DIR);
+  EXPECT_EQ(testing::boundLocaleDir(), TIRN_TEST_LOCALE_DIR);
   g_application_activate(app.application());
   ASSERT_TRUE(testing::runUntil([&] { return mapped(app); }));
   GtkWidget* window = GTK_WIDGET(app.services()->home->window());

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/main_queue.h"
+#include "tests/platform/platform_probes_support.h"
 
 namespace tirn::platform {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(BackgroundTaskTest, AnAssertionKeepsTheApplicationRunningUntilItEnds) {
     id = tasks.begin("TirnProfileServer", [&] { ++expired; });
     EXPECT_NE(id, kInvalidBackgroundTask);
     EXPECT_TRUE(tasks.isActive(id));
-    EXPECT_EQ(tasks.activeNames(), std::vector<std::string>{"TirnProfileServer"});
+    EXPECT_EQ(ApplicationBackgroundTasksProbe::activeNames(tasks), std::vector<std::string>{"TirnProfileServer"});
     ender = postToMainAfter(300ms, [&] { tasks.end(id); });
   });
   EXPECT_GE(ran, 300ms);

@@ -10,6 +10,7 @@
 
 #include "tests/platform/bus_peer_support.h"
 #include "tests/platform/main_loop_support.h"
+#include "tests/platform/platform_probes_support.h"
 
 namespace tirn::platform {
 namespace {
@@ -135,7 +136,7 @@ TEST(OtherMediaPlayersTest, FollowsAnotherProgramsPlayer) {
   auto other = std::make_unique<PlayerProcess>(name);
   ASSERT_TRUE(other->started());
   OtherMediaPlayers players({.bus = G_BUS_TYPE_SESSION, .ownPlayer = "org.mpris.MediaPlayer2.tirn"});
-  ASSERT_TRUE(testing::runUntil([&] { return players.ready(); }));
+  ASSERT_TRUE(testing::runUntil([&] { return OtherMediaPlayersProbe::ready(players); }));
   EXPECT_TRUE(testing::runUntil([&] { return players.anyPlaying(); }));
 
   ASSERT_TRUE(other->setStatus("Paused"));
@@ -163,7 +164,7 @@ TEST(OtherMediaPlayersTest, FollowsAnotherProgramsPlayer) {
   ASSERT_TRUE(tirnPlayer.servePlayer("Playing"));
   ASSERT_TRUE(tirnPlayer.own("org.mpris.MediaPlayer2.tirn"));
   OtherMediaPlayers later({.bus = G_BUS_TYPE_SESSION, .ownPlayer = "org.mpris.MediaPlayer2.tirn"});
-  ASSERT_TRUE(testing::runUntil([&] { return later.ready(); }));
+  ASSERT_TRUE(testing::runUntil([&] { return OtherMediaPlayersProbe::ready(later); }));
   testing::drainMainContext();
   EXPECT_FALSE(later.anyPlaying());
   EXPECT_FALSE(players.anyPlaying());
@@ -171,7 +172,7 @@ TEST(OtherMediaPlayersTest, FollowsAnotherProgramsPlayer) {
 
 TEST(DesktopAudioSessionTest, OtherAudioComesFromThePlayers) {
   DesktopAudioSession session({.bus = G_BUS_TYPE_SESSION, .ownPlayer = "org.mpris.MediaPlayer2.tirn"});
-  ASSERT_TRUE(testing::runUntil([&] { return session.players().ready(); }));
+  ASSERT_TRUE(testing::runUntil([&] { return OtherMediaPlayersProbe::ready(OtherMediaPlayersProbe::players(session)); }));
   EXPECT_FALSE(session.isOtherAudioPlaying());
 }
 

@@ -6,6 +6,7 @@
 
 #include "tests/platform/bus_peer_support.h"
 #include "tests/platform/main_loop_support.h"
+#include "tests/platform/platform_probes_support.h"
 
 namespace tirn::platform {
 namespace {
@@ -24,7 +25,7 @@ TEST(SleepInterruptionsTest, GoingToSleepBeginsAnInterruptionAndWakingEndsItWith
   Subscription subscription =
       session.observeInterruptions([&](const nlohmann::json& userInfo) { reported.push_back(userInfo); });
   SleepInterruptions interruptions(session, {.bus = G_BUS_TYPE_SESSION, .busName = name});
-  ASSERT_TRUE(testing::runUntil([&] { return interruptions.listening(); }));
+  ASSERT_TRUE(testing::runUntil([&] { return SleepInterruptionsProbe::listening(interruptions); }));
 
   auto prepareForSleep = [&](BusPeer& from, bool sleeping) {
     from.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
@@ -69,7 +70,7 @@ TEST(SleepInterruptionsTest, WithoutTheServiceNothingIsReported) {
     // A bus without the service, and one dropped before it connected.
     SleepInterruptions unanswered(session, {.bus = G_BUS_TYPE_SESSION, .busName = "org.tirn.test.nobody"});
     SleepInterruptions dropped(session, {.bus = G_BUS_TYPE_SESSION, .busName = "org.tirn.test.nobody"});
-    ASSERT_TRUE(testing::runUntil([&] { return unanswered.listening(); }));
+    ASSERT_TRUE(testing::runUntil([&] { return SleepInterruptionsProbe::listening(unanswered); }));
   }
   testing::drainMainContext();
   EXPECT_EQ(reported, 0);

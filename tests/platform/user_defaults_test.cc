@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/profile_support.h"
+#include "tests/platform/platform_probes_support.h"
 
 namespace tirn::platform {
 namespace {
@@ -35,7 +36,7 @@ TEST(UserDefaultsTest, NeverOverwritesAFileItCouldNotRead) {
     TemporaryProfile profile;
     ASSERT_TRUE(writeFile(profile.defaultsPath(), contents));
     UserDefaults defaults(profile.defaultsPath());
-    EXPECT_TRUE(defaults.startedFromUnreadableFile());
+    EXPECT_TRUE(UserDefaultsProbe::startedFromUnreadableFile(defaults));
     EXPECT_FALSE(defaults.value("tirn.x"));
     EXPECT_EQ(readFile(profile.defaultsPath()), contents) << "reading changes nothing";
 

@@ -9,6 +9,7 @@
 #include "app/home/web_requests.h"
 #include "app/home/workspace_geometry.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/home_probes_support.h"
 
 namespace tirn::testing {
 namespace {
@@ -17,6 +18,11 @@ using home::AppMenuAction;
 using home::MiniPlayerAction;
 using home::Offset;
 using runtime::TirnPlatform;
+
+// The view has something to do.
+bool anyAction(const home::WebRequestActions& actions) {
+  return actions.load || actions.reload || actions.goBack || actions.switchDesktopMode;
+}
 
 class FakeMediaPool final : public home::MediaPool {
  public:
@@ -84,7 +90,7 @@ TEST(OrbGeometryTest, TapVersusDragAndTheClamps) {
     EXPECT_EQ(orb.orbOffset(limits), c.whileDragging);
     EXPECT_EQ(orb.touchEnded(c.moves.back(), limits), c.outcome);
     EXPECT_EQ(orb.pillOffset(), c.rest);
-    EXPECT_EQ(orb.dragTranslation(), Offset{});
+    EXPECT_EQ(home::OrbPlacementProbe::dragTranslation(orb), Offset{});
     EXPECT_EQ(orb.orbOffset(limits), c.rest);
   }
 }
@@ -288,21 +294,21 @@ TEST_F(WorkspacesModelTest, MediaLayerModesAndTheMiniPlayerButtons) {
   EXPECT_TRUE(layer.buttons()[2].accent);
   EXPECT_EQ(layer.buttons()[3].symbol, "xmark");
   layer.press(MiniPlayerAction::kPlayPause);
-  EXPECT_TRUE(layer.isPaused());
+  EXPECT_TRUE(home::MediaLayerModelProbe::isPaused(layer));
   EXPECT_EQ(layer.buttons()[0].symbol, "play.fill");
   layer.press(MiniPlayerAction::kPlayPause);
-  EXPECT_FALSE(layer.isPaused());
+  EXPECT_FALSE(home::MediaLayerModelProbe::isPaused(layer));
   layer.press(MiniPlayerAction::kPictureInPicture);
   EXPECT_EQ(media_.calls, (std::vector<std::string>{"userPause", "userPlay", "pip:youtube"}));
 
   // Drag, then close: the offset resets, the page is paused and dropped.
   layer.touchBegan();
   layer.touchEnded({-50, -50});
-  EXPECT_EQ(layer.dragOffset(), (Offset{-50, -50}));
+  EXPECT_EQ(home::MediaLayerModelProbe::dragOffset(layer), (Offset{-50, -50}));
   media_.calls.clear();
   layer.press(MiniPlayerAction::kClose);
   EXPECT_FALSE(layer.platform().has_value());
-  EXPECT_EQ(layer.dragOffset(), Offset{});
+  EXPECT_EQ(home::MediaLayerModelProbe::dragOffset(layer), Offset{});
   EXPECT_EQ(media_.calls, (std::vector<std::string>{"userPause", "pipStyle:off:youtube", "remove:youtube"}));
 
   // A tap expands; the expand button too.
@@ -312,7 +318,7 @@ TEST_F(WorkspacesModelTest, MediaLayerModesAndTheMiniPlayerButtons) {
   layer.touchMoved({3, 3});
   layer.touchEnded({3, 3});
   EXPECT_TRUE(layer.isFullScreen());
-  EXPECT_EQ(layer.dragOffset(), Offset{});
+  EXPECT_EQ(home::MediaLayerModelProbe::dragOffset(layer), Offset{});
   model().goHome();
   layer.press(MiniPlayerAction::kExpand);
   EXPECT_EQ(model().selectedPlatform()->id, "ytmusic");
@@ -415,14 +421,14 @@ TEST(WebRequestTrackerTest, CountersActOnlyWhileTheViewIsTheVisiblePage) {
   in.reloadNonce = 2;
   in.goBackNonce = 1;
   home::WebRequestTracker tracker(in);
-  EXPECT_FALSE(tracker.visible(in).any());  // made with these values
+  EXPECT_FALSE(anyAction(tracker.visible(in)));  // made with these values
 
   // Fast Reload and Go Back while it is on screen.
   in.reloadNonce = 3;
   EXPECT_TRUE(tracker.visible(in).reload);
   in.goBackNonce = 2;
   EXPECT_TRUE(tracker.visible(in).goBack);
-  EXPECT_FALSE(tracker.visible(in).any());
+  EXPECT_FALSE(anyAction(tracker.visible(in)));
 
   // Mini player: other pages' requests and desktop mode are not its own;
   // the Part's zeros in mini mode would otherwise reload it on expanding.
@@ -432,25 +438,25 @@ TEST(WebRequestTrackerTest, CountersActOnlyWhileTheViewIsTheVisiblePage) {
   in.isDesktopMode = true;
   tracker.hidden();
   in.isDesktopMode = false;  // the media platform's own mode when it comes back
-  EXPECT_FALSE(tracker.visible(in).any());
+  EXPECT_FALSE(anyAction(tracker.visible(in)));
 
   // A stale address (cleared by opening without one) never loads; a fresh
   // one does, once.
   tracker.hidden();
   in.urlRequestNonce = 4;
   in.requestedURL.reset();
-  EXPECT_FALSE(tracker.visible(in).any());
+  EXPECT_FALSE(anyAction(tracker.visible(in)));
   in.urlRequestNonce = 5;
   in.requestedURL = platform::Url::parse("https://fresh.example/");
   tracker.hidden();
   home::WebRequestActions actions = tracker.visible(in);
   ASSERT_TRUE(actions.load.has_value());
   EXPECT_EQ(actions.load->absoluteString(), "https://fresh.example/");
-  EXPECT_FALSE(tracker.visible(in).any());
+  EXPECT_FALSE(anyAction(tracker.visible(in)));
 
   in.isDesktopMode = true;
   EXPECT_EQ(tracker.visible(in).switchDesktopMode, true);
-  EXPECT_TRUE(tracker.appliedDesktopMode());
+  EXPECT_TRUE(home::WebRequestTrackerProbe::appliedDesktopMode(tracker));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/runtime/media_control_support.h"
+#include "tests/platform/platform_probes_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -17,7 +18,7 @@ TEST(BackgroundAudioTest, EachRemoteCommandCallsItsPoolOperationAndSucceeds) {
   EXPECT_EQ(commands.dispatch(RemoteCommand::kPlay), RemoteCommandStatus::kCommandFailed) << "nothing registered yet";
 
   configureBackgroundAudio(session, commands, pool);
-  EXPECT_TRUE(commands.isReceivingRemoteControlEvents());
+  EXPECT_TRUE(platform::RemoteCommandCenterProbe::isReceivingRemoteControlEvents(commands));
   const struct {
     RemoteCommand command;
     const char* operation;
@@ -32,7 +33,7 @@ TEST(BackgroundAudioTest, EachRemoteCommandCallsItsPoolOperationAndSucceeds) {
     SCOPED_TRACE(row.operation);
     pool.calls.clear();
     EXPECT_TRUE(commands.isEnabled(row.command));
-    EXPECT_EQ(commands.handlerCount(row.command), 1u);
+    EXPECT_EQ(platform::RemoteCommandCenterProbe::handlerCount(commands, row.command), 1u);
     EXPECT_EQ(commands.dispatch(row.command), RemoteCommandStatus::kSuccess);
     EXPECT_EQ(pool.calls, std::vector<std::string>{row.operation});
   }

@@ -29,7 +29,7 @@ BlockingServices::BlockingServices(TemporaryProfile& profile, platform::WebSessi
 
 BlockingServices::~BlockingServices() {
   // Page queries on workers use the bridge: let them end first.
-  runUntil([] { return platform::workersInFlight() == 0; });
+  { platform::WorkerDrain drain; }
   accounts_.reset();
   pool_.reset();
   ruleCache_.reset();

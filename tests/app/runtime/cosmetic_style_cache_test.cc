@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/runtime/runtime_probes_support.h"
+
 namespace tirn::runtime {
 namespace {
 
@@ -31,16 +33,16 @@ TEST(CosmeticStyleCacheTest, KeysByLowercasedHost) {
   cache.storeCosmeticJS("x", "about:blank");
   EXPECT_FALSE(cache.cachedCosmeticJS("about:blank"));
   EXPECT_FALSE(cache.cachedCosmeticJS("not a url"));
-  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(CosmeticStyleCacheProbe::size(cache), 2u);
 }
 
 TEST(CosmeticStyleCacheTest, EmptiesWholeBeyondItsSize) {
   CosmeticStyleCache cache;
   for (int i = 0; i < 129; ++i) cache.storeCosmeticJS("s", "https://h" + std::to_string(i) + ".example/");
-  EXPECT_EQ(cache.size(), 129u);
+  EXPECT_EQ(CosmeticStyleCacheProbe::size(cache), 129u);
   // Even replacing a present host first empties it.
   cache.storeCosmeticJS("new", "https://h5.example/");
-  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(CosmeticStyleCacheProbe::size(cache), 1u);
   EXPECT_EQ(cache.cachedCosmeticJS("https://h5.example/"), std::string("new"));
   EXPECT_FALSE(cache.cachedCosmeticJS("https://h6.example/"));
 }

@@ -16,6 +16,8 @@
 #include "platform/remote_commands.h"
 #include "tests/app/runtime/page_bridge_support.h"
 #include "tests/app/runtime/web_view_pool_support.h"
+#include "tests/app/runtime/runtime_probes_support.h"
+#include "tests/platform/platform_probes_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -130,7 +132,7 @@ class MprisMediaRemoteTest : public testing::PageBridgeTest {
     options.raise = [this] { ++raises_; };
     options.player.busName = kBusName;
     auto remote = std::make_unique<MprisMediaRemote>(commands_, nowPlaying(), std::move(options));
-    EXPECT_TRUE(testing::runUntil([&] { return remote->player().ownsName(); }));
+    EXPECT_TRUE(testing::runUntil([&] { return platform::MprisPlayerProbe::ownsName(MprisMediaRemoteProbe::player(*remote)); }));
     return remote;
   }
   int raises_ = 0;
@@ -167,8 +169,8 @@ TEST_F(MprisMediaRemoteTest, PlayPauseOverTheBusPausesThePooledPage) {
   testing::evaluate(view.get(), "document.querySelector('audio').play()");
   ASSERT_TRUE(testing::waitForScript(view.get(), "!document.querySelector('audio').paused"));
   ASSERT_TRUE(testing::runUntil([&] {
-    return remote->player().state().status == platform::MprisState::Status::kPlaying &&
-           remote->player().state().title == "Fixture Song";
+    return platform::MprisPlayerProbe::state(MprisMediaRemoteProbe::player(*remote)).status == platform::MprisState::Status::kPlaying &&
+           platform::MprisPlayerProbe::state(MprisMediaRemoteProbe::player(*remote)).title == "Fixture Song";
   }));
   EXPECT_EQ(playerProperty("PlaybackStatus"), "(<'Playing'>,)\n");
   EXPECT_EQ(playerProperty("Rate"), "(<1.0>,)\n");

@@ -1,6 +1,7 @@
 // The core bridge over the real core and over a core that fails or counts.
 // GTK-free: also built alone for the sanitizer runs (tools/sanitize.sh).
 #include "app/runtime/tirn_core_bridge.h"
+#include "tests/app/runtime/runtime_probes_support.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +88,10 @@ struct FakeCore {
 
 TEST(TirnCoreBridgeTest, RealCoreAnswersPagesHostsAndSignatures) {
   TirnCoreBridge bridge;
-  EXPECT_FALSE(bridge.hasEngine());
+  EXPECT_FALSE(TirnCoreBridgeProbe::hasEngine(bridge));
   std::optional<CosmeticResourcesPayload> youtube = bridge.cosmeticResources("https://www.youtube.com/watch?v=1");
   ASSERT_TRUE(youtube);
-  EXPECT_TRUE(bridge.hasEngine());
+  EXPECT_TRUE(TirnCoreBridgeProbe::hasEngine(bridge));
   EXPECT_NE(std::find(youtube->hide_selectors.begin(), youtube->hide_selectors.end(), "#masthead-ad"),
             youtube->hide_selectors.end());
   EXPECT_TRUE(bridge.shouldBlockDnsDomain("doubleclick.net"));
@@ -114,7 +115,7 @@ TEST(TirnCoreBridgeTest, RealConversionIsKeptAfterItsFirstSuccess) {
   EXPECT_GT(first->size(), 1000u);
   EXPECT_EQ(bridge.contentBlockingJSON(), first);
   // The conversion takes no engine.
-  EXPECT_FALSE(bridge.hasEngine());
+  EXPECT_FALSE(TirnCoreBridgeProbe::hasEngine(bridge));
 }
 
 TEST(TirnCoreBridgeTest, DecodesTheCosmeticAnswerStrictly) {

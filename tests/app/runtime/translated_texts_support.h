@@ -8,14 +8,22 @@
 #include <string>
 
 #include <glib.h>
+#include <libintl.h>
 
 #include "app/runtime/localized.h"
 
 namespace tirn::testing {
 
+// The folder the text domain is bound to now.
+inline std::string boundLocaleDir() {
+  // A null folder asks for the current binding without changing it.
+  const char* dir = bindtextdomain(i18n::kTextDomain, nullptr);
+  return dir ? dir : "";
+}
+
 class TranslatedTexts {
  public:
-  TranslatedTexts() : previousDir_(i18n::boundLocaleDir()), previousLocale_(std::setlocale(LC_MESSAGES, nullptr)) {
+  TranslatedTexts() : previousDir_(boundLocaleDir()), previousLocale_(std::setlocale(LC_MESSAGES, nullptr)) {
     if (const char* language = g_getenv("LANGUAGE")) previousLanguage_ = language;
     // gettext ignores LANGUAGE in the "C" locale.
     std::setlocale(LC_MESSAGES, "C.UTF-8");

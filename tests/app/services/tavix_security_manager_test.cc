@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tests/app/services/config_fixture_support.h"
+#include "tests/app/services/tavix_security_manager_support.h"
 #include "tests/platform/http_test_server_support.h"
 #include "tests/platform/main_loop_support.h"
 
@@ -75,7 +76,7 @@ TEST_F(SecurityManagerTest, StartUpStoresTheDefaultAndAsksItFirst) {
   EXPECT_EQ(manager->currentServerURL(), a.origin());
   EXPECT_EQ(manager->signedConfig.get(), defaultLocalConfig());
   EXPECT_EQ(manager->lastSeenNoticeAt.get(), 0);
-  EXPECT_EQ(manager->cfgFilePath(), p.cachePath());
+  EXPECT_EQ(TavixSecurityManagerProbe::cfgFilePath(*manager), p.cachePath());
   fetch(*manager);
   EXPECT_EQ(a.requests(), std::vector<std::string>{kConfigPath});
 }
