@@ -59,7 +59,7 @@ std::string procedural_or_action_json(std::span<const CosmeticFilterOperator> se
   return to_json_text(value);
 }
 
-void CosmeticFilterCacheBuilder::add_filter(CosmeticFilter rule, EngineFlatBuilder& builder) {
+void CosmeticFilterCacheBuilder::add_filter(const CosmeticFilter& rule, EngineFlatBuilder& builder) {
   if (!rule.has_domain_lists()) {
     add_generic_filter(rule);
     return;

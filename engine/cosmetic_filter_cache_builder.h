@@ -89,7 +89,7 @@ class CosmeticFilterCacheBuilder {
   // only excludes domains also gets a generic twin (hidden_generic_rule);
   // its kind is filed under every listed domain and entity, and the negated
   // kind under every excluded one.
-  void add_filter(CosmeticFilter rule, EngineFlatBuilder& builder);
+  void add_filter(const CosmeticFilter& rule, EngineFlatBuilder& builder);
 
   // Files a generic rule by its selector. Rules whose selector is not one
   // plain css-selector step, and class or id selectors without a key, are

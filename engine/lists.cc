@@ -59,14 +59,14 @@ Expected<ParsedLine, FilterParseError> parse_network(std::string_view line, bool
                                                      const ParseOptions& options) {
   auto rule = NetworkFilter::parse(line, debug, options);
   if (!rule) return FilterParseError::from(rule.error());
-  return ParsedLine(std::move(*rule));
+  return Expected<ParsedLine, FilterParseError>(std::in_place, std::move(*rule));
 }
 
 Expected<ParsedLine, FilterParseError> parse_cosmetic(std::string_view line, bool debug,
                                                       const ParseOptions& options) {
   auto rule = CosmeticFilter::parse(line, debug, options.permissions);
   if (!rule) return FilterParseError::from(rule.error());
-  return ParsedLine(std::move(*rule));
+  return Expected<ParsedLine, FilterParseError>(std::in_place, std::move(*rule));
 }
 
 Expected<ParsedLine, FilterParseError> parse_hosts_line(std::string_view line, bool debug,

@@ -27,7 +27,7 @@ std::int32_t count_field(std::size_t count) {
 
 }  // namespace
 
-void route_network_filter(NetworkRulesBuilder& rules, NetworkFilter filter, std::uint32_t source_index,
+void route_network_filter(NetworkRulesBuilder& rules, NetworkFilter&& filter, std::uint32_t source_index,
                           std::uint32_t line_index, EngineFlatBuilder& builder) {
   if (filter.is_badfilter()) {
     rules.add_badfilter_id(filter.get_id());

@@ -57,7 +57,7 @@ class FilterDataContext;
 //   otherwise (tagged) -> Tagged.
 // `source_index` and `line_index` are recorded in debug builds; pass
 // NetworkFilterDebugData::kNone otherwise.
-void route_network_filter(NetworkRulesBuilder& rules, NetworkFilter filter, std::uint32_t source_index,
+void route_network_filter(NetworkRulesBuilder& rules, NetworkFilter&& filter, std::uint32_t source_index,
                           std::uint32_t line_index, EngineFlatBuilder& builder);
 
 // The cosmetic tables of an engine without cosmetic rules.

@@ -20,7 +20,6 @@
 // large lists); finding a key's hints is a bit test and a count.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -92,6 +91,18 @@ struct CandidateHint {
   }
 };
 
+// The number of set bits of `word`, worked out inline: on targets without a
+// population-count instruction std::popcount is a call into the compiler's
+// runtime library, and a key's hints are found on every rule lookup.
+constexpr unsigned bit_count(std::uint64_t word) {
+  word -= (word >> 1) & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((word * 0x0101010101010101u) >> 56);
+}
+static_assert(bit_count(0) == 0 && bit_count(1) == 1 && bit_count(~std::uint64_t{0}) == 64 &&
+              bit_count(0x8000000000000001u) == 2 && bit_count(0xF0F0u) == 8);
+
 class CandidateHints {
  public:
   static constexpr std::size_t kMinHintedRules = 2;
@@ -108,7 +119,7 @@ class CandidateHints {
     if (word >= hinted_.size()) return nullptr;
     const std::uint64_t bit = std::uint64_t{1} << (first & 63);
     if ((hinted_[word] & bit) == 0) return nullptr;
-    return &hints_[rank_[word] + static_cast<std::size_t>(std::popcount(hinted_[word] & (bit - 1)))];
+    return &hints_[rank_[word] + static_cast<std::size_t>(bit_count(hinted_[word] & (bit - 1)))];
   }
 
  private:

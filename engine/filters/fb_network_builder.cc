@@ -79,7 +79,7 @@ flatbuffers::Offset<fb::NetworkFilter> write_network_filter(EngineFlatBuilder& b
 
 NetworkFilterListBuilder::NetworkFilterListBuilder(bool optimize) : optimize_(optimize) {}
 
-void NetworkFilterListBuilder::add_filter(NetworkFilter filter, NetworkFilterDebugData debug,
+void NetworkFilterListBuilder::add_filter(NetworkFilter&& filter, NetworkFilterDebugData debug,
                                           EngineFlatBuilder& builder) {
   const TokenKind kind = filter.get_tokens(token_buffer_);
 
@@ -162,7 +162,7 @@ NetworkRulesBuilder::NetworkRulesBuilder(bool optimize) {
   badfilter_ids_.reserve(kBadfilterCapacity);
 }
 
-void NetworkRulesBuilder::add_filter_internal(NetworkFilter filter, std::uint32_t source_index,
+void NetworkRulesBuilder::add_filter_internal(NetworkFilter&& filter, std::uint32_t source_index,
                                               std::uint32_t line_index, std::size_t list,
                                               EngineFlatBuilder& builder) {
   // The router only produces list numbers below kListCount.

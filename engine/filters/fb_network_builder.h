@@ -76,7 +76,7 @@ class NetworkFilterListBuilder {
   explicit NetworkFilterListBuilder(bool optimize);
 
   // Files one rule (see NetworkRulesBuilder::add_filter_internal).
-  void add_filter(NetworkFilter filter, NetworkFilterDebugData debug, EngineFlatBuilder& builder);
+  void add_filter(NetworkFilter&& filter, NetworkFilterDebugData debug, EngineFlatBuilder& builder);
 
   // Writes the list, leaving out every rule whose identity is in
   // `cancelled`. Consumes the list builder.
@@ -124,7 +124,7 @@ class NetworkRulesBuilder {
   //    when it has none (a key every request looks up).
   // Keys are the low 32 bits of the 64-bit hashes.
   // REQUIRES: list < kListCount (anything else ends the process).
-  void add_filter_internal(NetworkFilter filter, std::uint32_t source_index,
+  void add_filter_internal(NetworkFilter&& filter, std::uint32_t source_index,
                            std::uint32_t line_index, std::size_t list, EngineFlatBuilder& builder);
 
   // Cancels every rule with this identity (the get_id of a "badfilter"

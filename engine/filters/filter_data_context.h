@@ -71,6 +71,10 @@ class KeyPresenceFilter {
   std::vector<std::uint64_t> words_;
 };
 
+namespace testing {
+struct DomainPositionIndexProbe;
+}  // namespace testing
+
 // Where each hash of fb::Engine.unique_domains_hashes lies in that vector:
 // an open-addressed table of positions only (the hash itself is read back
 // from the buffer), a few bytes per domain.
@@ -89,10 +93,12 @@ class DomainPositionIndex {
       if (hashes_[position] == hash) return position;
     }
   }
-  std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
  private:
+  // Tests count the distinct hashes (tests/engine/filters/domain_position_index_test.cc).
+  friend struct testing::DomainPositionIndexProbe;
+
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   std::span<const std::uint64_t> hashes_;  // the buffer's vector
   std::vector<std::uint32_t> positions_;   // a power of two long, under two thirds full

@@ -86,6 +86,15 @@ bool has_ascii_upper(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+// The position of the first '/', '^' or '*' (a plain loop: find_first_of
+// would call memchr on the set for every byte), or npos.
+std::size_t first_separator_or_wildcard(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/' || text[i] == '^' || text[i] == '*') return i;
+  }
+  return std::string_view::npos;
+}
+
 // True when every byte is ASCII and none is an upper-case letter: the
 // host's ASCII form is the host itself.
 bool is_lower_ascii(std::string_view text) {
@@ -296,7 +305,7 @@ Expected<NetworkFilter, NetworkFilterError> NetworkFilter::parse(std::string_vie
   bool no_pattern = false;
   if (parsed.anchor == AnchorKind::kHostname) {
     if (pattern_has_wildcards) {
-      const std::size_t separator = pattern.find_first_of("/^*");
+      const std::size_t separator = first_separator_or_wildcard(pattern);
       // No host part and nothing after it but wildcards and separators
       // ("||^", "||*"): the rule would match every address.
       if (separator == 0 && pattern.find_first_not_of("*^") == std::string_view::npos) {

@@ -52,10 +52,4 @@ std::uint64_t TokenSelector::select_least_used_token(const utils::TokenBuffer& t
   return best;
 }
 
-std::optional<std::uint64_t> TokenSelector::count(std::uint32_t key) const {
-  const auto it = counts_.find(key);
-  if (it == counts_.end()) return std::nullopt;
-  return it->second;
-}
-
 }  // namespace tirn

@@ -20,6 +20,10 @@
 
 namespace tirn {
 
+namespace testing {
+struct TokenSelectorProbe;
+}  // namespace testing
+
 class TokenSelector {
  public:
   // Room for the usual list sizes plus the seeded words.
@@ -37,13 +41,13 @@ class TokenSelector {
   // `tokens` holds nothing but 0.
   std::uint64_t select_least_used_token(const utils::TokenBuffer& tokens) const;
 
-  // The current count of `key`, absent when it was never used or seeded.
-  std::optional<std::uint64_t> count(std::uint32_t key) const;
-
   // The key of a 64-bit token hash: its low 32 bits.
   static constexpr std::uint32_t key_of(std::uint64_t token) { return static_cast<std::uint32_t>(token); }
 
  private:
+  // Tests read the counts (tests/engine/filters/token_selector_test.cc).
+  friend struct testing::TokenSelectorProbe;
+
   // Keys are hashes already; hashing them again would buy nothing.
   struct PreHashedHasher {
     std::size_t operator()(std::uint32_t key) const noexcept { return key; }

@@ -16,7 +16,9 @@ template <typename T, typename E>
 class Expected {
  public:
   // Implicit on purpose, so a parser can `return value;` or `return error;`.
-  Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  // A returned value is moved (or copied) once, straight into place.
+  Expected(const T& value) : state_(std::in_place_index<0>, value) {}
+  Expected(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
   Expected(E error) : state_(std::in_place_index<1>, std::move(error)) {}
   // A value made in place, for values that cost to move.
   template <typename... Args>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/filters/filter_data_context.h"
+#include "tests/engine/filters/domain_position_index_support.h"
 
 namespace tirn {
 namespace {
@@ -16,7 +17,7 @@ TEST(DomainPositionIndex, FindsEveryHashAtItsFirstPosition) {
   std::mt19937_64 random(3);
   for (int i = 0; i < 3000; ++i) hashes.push_back(random());
   const DomainPositionIndex index(hashes);
-  EXPECT_EQ(index.size(), hashes.size() - 1);
+  EXPECT_EQ(testing::DomainPositionIndexProbe::size(index), hashes.size() - 1);
   EXPECT_EQ(index.find(7), std::optional<std::uint32_t>(0));
   EXPECT_EQ(index.find(7 + (2ULL << 40)), std::optional<std::uint32_t>(2));
   EXPECT_EQ(index.find(99), std::optional<std::uint32_t>(5));

@@ -13,6 +13,7 @@
 
 #include "engine/filters/flat.h"
 #include "tests/engine/filters/flat_engine_test_support.h"
+#include "tests/engine/filters/domain_position_index_support.h"
 
 namespace tirn {
 namespace {
@@ -318,7 +319,7 @@ TEST(NetworkRulesBuilder, RealListsGiveSoundDeterministicBuffers) {
   const fb::Engine* root = context->root();
   const std::size_t domain_count = root->unique_domains_hashes()->size();
   EXPECT_GT(domain_count, 1000u);
-  EXPECT_EQ(context->unique_domains_index().size(), domain_count);  // each hash once
+  EXPECT_EQ(testing::DomainPositionIndexProbe::size(context->unique_domains_index()), domain_count);  // each hash once
   std::size_t entries = 0;
   for (std::size_t list = 0; list < NetworkRulesBuilder::kListCount; ++list) {
     for (MapKind kind : {MapKind::kTokens, MapKind::kSourceDomains, MapKind::kTargetDomains}) {

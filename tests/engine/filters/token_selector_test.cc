@@ -2,12 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/utils/seahash.h"
 
 namespace tirn {
+namespace testing {
+
+// A key's count, read from the inside: absent when it was never used or
+// seeded.
+struct TokenSelectorProbe {
+  static std::optional<std::uint64_t> count(const TokenSelector& selector, std::uint32_t key) {
+    const auto it = selector.counts_.find(key);
+    if (it == selector.counts_.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+}  // namespace testing
+
 namespace {
 
 utils::TokenBuffer tokens_of(std::initializer_list<std::string_view> words) {
@@ -46,13 +62,13 @@ TEST(TokenSelector, PicksTheLeastUsedTokenEarliestOnTies) {
 TEST(TokenSelector, CountsStartAtOneOrAtTheSeed) {
   TokenSelector selector;
   const std::uint32_t fresh = TokenSelector::key_of(seahash("fresh"));
-  EXPECT_FALSE(selector.count(fresh).has_value());
+  EXPECT_FALSE(testing::TokenSelectorProbe::count(selector, fresh).has_value());
   selector.record_usage(fresh);
-  EXPECT_EQ(selector.count(fresh), 1u);
-  EXPECT_EQ(selector.count(TokenSelector::key_of(seahash("https"))), 0x7FFFFFFFFFFFFFFFu);
-  EXPECT_EQ(selector.count(TokenSelector::key_of(seahash("googleapis"))), 0x3FFFFFFFFFFFFFFFu);
+  EXPECT_EQ(testing::TokenSelectorProbe::count(selector, fresh), 1u);
+  EXPECT_EQ(testing::TokenSelectorProbe::count(selector, TokenSelector::key_of(seahash("https"))), 0x7FFFFFFFFFFFFFFFu);
+  EXPECT_EQ(testing::TokenSelectorProbe::count(selector, TokenSelector::key_of(seahash("googleapis"))), 0x3FFFFFFFFFFFFFFFu);
   selector.record_usage(TokenSelector::key_of(seahash("ads")));
-  EXPECT_EQ(selector.count(TokenSelector::key_of(seahash("ads"))), 0x4000000000000000u);
+  EXPECT_EQ(testing::TokenSelectorProbe::count(selector, TokenSelector::key_of(seahash("ads"))), 0x4000000000000000u);
 }
 
 }  // namespace
