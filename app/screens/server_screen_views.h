@@ -56,9 +56,6 @@ class ServerScreenLayer {
   // the running build or server address; publications are followed here).
   void refresh();
 
-  TavixUpdatePopupView* updatePopup() const { return update_.get(); }
-  TavixMaintenanceView* maintenance() const { return maintenance_.get(); }
-
  private:
   ConfigurationService& configuration_;
   UpdateService& updates_;

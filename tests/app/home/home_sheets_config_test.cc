@@ -57,7 +57,7 @@ TEST_F(CachedConfigurationTest, MaintenanceAndThenTheUpdatePopupFromTheCache) {
   {
     Start start(profile_);
     EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
-    ASSERT_NE(start.layer.maintenance(), nullptr);
+    ASSERT_NE(testing::findByName(start.layer.widget(), "maintenance-check-button"), nullptr);
     // "Check Status" asks the servers again (none answers here); the screen stays.
     g_signal_emit_by_name(testing::findByName(start.layer.widget(), "maintenance-check-button"), "clicked");
     EXPECT_EQ(start.layer.screen(), screens::ServerScreen::kMaintenance);
