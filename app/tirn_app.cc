@@ -1,6 +1,7 @@
 #include "app/tirn_app.h"
 
 #include "app/runtime/background_audio.h"
+#include "app/runtime/blocking_view_context.h"
 #include "app/tirn_app_services.h"
 
 namespace tirn {
@@ -10,12 +11,12 @@ TirnApp::Services::Services(GtkApplication* application, runtime::AppDeepLinkRou
     : application(application), router(router), options(options) {}
 
 runtime::AdBlockWebViewContext TirnApp::Services::blockingViewContext() {
-  return home::blockingViewContext({.pool = pool,
-                                    .ruleCache = ruleCache,
-                                    .styleCache = styleCache,
-                                    .bridge = coreBridge,
-                                    .accounts = &accounts,
-                                    .notifications = notifications});
+  return runtime::blockingViewContext({.pool = pool,
+                                       .ruleCache = ruleCache,
+                                       .styleCache = styleCache,
+                                       .bridge = coreBridge,
+                                       .accounts = &accounts,
+                                       .notifications = notifications});
 }
 
 TirnApp::TirnApp(TirnAppOptions options)

@@ -6,8 +6,8 @@
 #include <webkit/webkit.h>
 
 #include "app/home/orb_controls.h"
+#include "app/home/web_view_slot.h"
 #include "platform/gobject_ptr.h"
-#include "platform/web_view.h"
 
 namespace tirn::home {
 
@@ -21,8 +21,8 @@ class AppWorkspaceView {
   GtkWidget* widget() const { return overlay_.get(); }
   const TirnPlatform& platform() const { return controls_.platform(); }
   // Puts `view` into the web layer, taking it from wherever it was.
-  void setWebView(WebKitWebView* view);
-  WebKitWebView* webView() const { return view_.get(); }
+  void setWebView(WebKitWebView* view) { slot_.show(view); }
+  WebKitWebView* webView() const { return slot_.view(); }
   OrbControls& controls() { return controls_; }
   // A layer between the web view and the menu for the load indicator
   // (it takes no touches): append its widget here.
@@ -30,9 +30,8 @@ class AppWorkspaceView {
 
  private:
   platform::GObjectPtr<GtkWidget> overlay_;
-  GtkWidget* slot_ = nullptr;  // owned by the overlay
+  WebViewSlot slot_;
   GtkWidget* loadSlot_ = nullptr;  // owned by the overlay
-  platform::WebViewPtr view_;  // the pool's too; held while placed here
   OrbControls controls_;
   Subscription modelChanged_;
 };

@@ -8,7 +8,8 @@
 #include "app/runtime/brand_app_icon_view.h"
 #include "app/runtime/localized.h"
 #include "app/runtime/system_symbols.h"
-#include "platform/web_view.h"
+#include "app/screens/drawn_views.h"
+#include "app/screens/ui_helpers.h"
 
 namespace tirn::home {
 namespace {
@@ -35,7 +36,7 @@ GtkWidget* label(const char* text, const char* cssClass) {
 GtkWidget* historyRow(const char* cssClass, int symbolPixels) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_add_css_class(box, cssClass);
-  gtk_box_append(GTK_BOX(box), symbolImage("lock.fill", symbolPixels));
+  gtk_box_append(GTK_BOX(box), screens::makeSymbol("lock.fill", symbolPixels));
   GtkWidget* text = label(tr(kZeroHistory), nullptr);
   gtk_label_set_wrap(GTK_LABEL(text), TRUE);
   gtk_box_append(GTK_BOX(box), text);
@@ -57,9 +58,10 @@ GtkWidget* entry(const char* placeholder, GtkInputPurpose purpose) {
 
 }  // namespace
 
-BrowserWorkspaceView::BrowserWorkspaceView(HomeModel& model, TirnPlatform platform,
-                                           runtime::WebProgressState& progress)
-    : model_(model), platform_(std::move(platform)), progress_(std::make_unique<runtime::WebLoadProgressBar>(progress)) {
+BrowserWorkspaceView::BrowserWorkspaceView(HomeModel& model, TirnPlatform platform, runtime::WebProgressState& progress)
+    : model_(model),
+      platform_(std::move(platform)),
+      progress_(std::make_unique<runtime::WebLoadProgressBar>(progress.progress)) {
   root_ = platform::GObjectPtr<GtkWidget>::retain(gtk_stack_new());
   gtk_widget_add_css_class(root_.get(), "browser-workspace");
   gtk_stack_add_named(GTK_STACK(root_.get()), buildStartPage(), kStartPage);
@@ -68,10 +70,7 @@ BrowserWorkspaceView::BrowserWorkspaceView(HomeModel& model, TirnPlatform platfo
   refresh();
 }
 
-BrowserWorkspaceView::~BrowserWorkspaceView() {
-  modelChanged_.cancel();
-  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_.get()));
-}
+BrowserWorkspaceView::~BrowserWorkspaceView() { modelChanged_.cancel(); }
 
 bool BrowserWorkspaceView::showingStartPage() const {
   return g_strcmp0(gtk_stack_get_visible_child_name(GTK_STACK(root_.get())), kStartPage) == 0;
@@ -85,7 +84,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   gtk_widget_add_css_class(header, "browser-header");
   GtkWidget* homeLabel = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_box_append(GTK_BOX(homeLabel), tavixOrbNew(26));
-  gtk_box_append(GTK_BOX(homeLabel), symbolImage("chevron.left", 12));
+  gtk_box_append(GTK_BOX(homeLabel), screens::makeSymbol("chevron.left", 12));
   GtkWidget* home = iconButton(homeLabel, tr("Home"), "browser-tool");
   g_signal_connect_swapped(home, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.goHome(); }), this);
   gtk_box_append(GTK_BOX(header), home);
@@ -94,7 +93,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   gtk_widget_set_hexpand(spacer, TRUE);
   gtk_box_append(GTK_BOX(header), spacer);
   GtkWidget* capsuleLabel = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  gtk_box_append(GTK_BOX(capsuleLabel), symbolImage("shield.lefthalf.filled", 12));
+  gtk_box_append(GTK_BOX(capsuleLabel), screens::makeSymbol("shield.lefthalf.filled", 12));
   count_ = label("0", nullptr);
   gtk_box_append(GTK_BOX(capsuleLabel), count_);
   capsule_ = iconButton(capsuleLabel, tr("Blocked popups"), "blocked-capsule");
@@ -121,9 +120,9 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   GtkWidget* heading = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_halign(heading, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(heading), label(tr("TAVI"), "browser-heading"));
-  GtkWidget* x = label(tr("X"), "browser-heading");
-  gtk_widget_add_css_class(x, "browser-heading-x");
-  gtk_box_append(GTK_BOX(heading), x);
+  // The brand's "X" in the violet gradient of its other marks.
+  gtk_box_append(GTK_BOX(heading), screens::makeGradientText(tr("X"), 28, PANGO_WEIGHT_ULTRABOLD, {0.65, 0.35, 1.00},
+                                                             {0.85, 0.55, 1.00}));
   gtk_box_append(GTK_BOX(heading), label(tr(" Search"), "browser-heading-search"));
   gtk_box_append(GTK_BOX(title), heading);
   gtk_box_append(GTK_BOX(title), label(tr("Personal \u2022 Ad-Free \u2022 Private Browser"), "browser-tagline"));
@@ -131,7 +130,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
 
   GtkWidget* capsule = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_widget_add_css_class(capsule, "search-capsule");
-  GtkWidget* glass = symbolImage("magnifyingglass", 16);
+  GtkWidget* glass = screens::makeSymbol("magnifyingglass", 16);
   gtk_widget_add_css_class(glass, "lilac");
   gtk_box_append(GTK_BOX(capsule), glass);
   search_ = entry(tr("Search the web or enter URL..."), GTK_INPUT_PURPOSE_URL);
@@ -146,7 +145,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
   };
   g_signal_connect_swapped(search_, "activate", G_CALLBACK(submitDraft), this);
   gtk_box_append(GTK_BOX(capsule), search_);
-  go_ = iconButton(symbolImage("arrow.right", 14), tr("Search"), "search-go");
+  go_ = iconButton(screens::makeSymbol("arrow.right", 14), tr("Search"), "search-go");
   g_signal_connect_swapped(go_, "clicked", G_CALLBACK(submitDraft), this);
   gtk_box_append(GTK_BOX(capsule), go_);
   gtk_box_append(GTK_BOX(body), capsule);
@@ -181,13 +180,7 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
     gtk_box_append(GTK_BOX(tile), name);
     GtkWidget* button = iconButton(tile, site.name.c_str(), "quick-tile");
     gtk_widget_set_hexpand(button, TRUE);
-    g_object_set_data(G_OBJECT(button), "tirn-site", GINT_TO_POINTER(static_cast<int>(i) + 1));
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* clicked, BrowserWorkspaceView* self) {
-                       const auto index =
-                           static_cast<std::size_t>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "tirn-site")) - 1);
-                       self->model_.launchBrowserQuery(browserQuickSites().at(index).address);
-                     }),
-                     this);
+    screens::onClicked(button, [this, address = site.address] { model_.launchBrowserQuery(address); });
     gtk_grid_attach(GTK_GRID(grid), button, static_cast<int>(i % 3), static_cast<int>(i / 3), 1, 1);
     quickSites_.push_back(button);
   }
@@ -210,7 +203,7 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
   GtkWidget* home = iconButton(tavixOrbNew(26), tr("Home"), "browser-tool");
   g_signal_connect_swapped(home, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.goHome(); }), this);
   gtk_box_append(GTK_BOX(toolbar), home);
-  back_ = iconButton(symbolImage("chevron.left", 16), tr("Back"), "browser-tool");
+  back_ = iconButton(screens::makeSymbol("chevron.left", 16), tr("Back"), "browser-tool");
   g_signal_connect_swapped(back_, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->back(); }), this);
   gtk_box_append(GTK_BOX(toolbar), back_);
   GtkWidget* addressCapsule = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -230,16 +223,16 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
                            this);
   gtk_box_append(GTK_BOX(addressCapsule), address_);
   gtk_box_append(GTK_BOX(toolbar), addressCapsule);
-  searchHome_ = iconButton(symbolImage("magnifyingglass.circle.fill", 16), tr("Search home"), "browser-tool");
+  searchHome_ = iconButton(screens::makeSymbol("magnifyingglass.circle.fill", 16), tr("Search home"), "browser-tool");
   g_signal_connect_swapped(searchHome_, "clicked",
                            G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.showBrowserSearchHome(); }), this);
   gtk_box_append(GTK_BOX(toolbar), searchHome_);
-  GtkWidget* reload = iconButton(symbolImage("arrow.clockwise", 16), tr("Reload"), "browser-tool");
+  GtkWidget* reload = iconButton(screens::makeSymbol("arrow.clockwise", 16), tr("Reload"), "browser-tool");
   g_signal_connect_swapped(reload, "clicked", G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.requestReload(); }),
                            this);
   gtk_box_append(GTK_BOX(toolbar), reload);
   desktopShown_ = model_.isDesktopMode();
-  desktopIcon_ = symbolImage(browserDesktopButtonSymbol(desktopShown_), 16);
+  desktopIcon_ = screens::makeSymbol(browserDesktopButtonSymbol(desktopShown_), 16);
   desktop_ = iconButton(desktopIcon_, tr("Desktop site"), "browser-tool");
   g_signal_connect_swapped(desktop_, "clicked",
                            G_CALLBACK(+[](BrowserWorkspaceView* self) { self->model_.toggleDesktopMode(); }), this);
@@ -249,26 +242,13 @@ GtkWidget* BrowserWorkspaceView::buildWebMode() {
 
   gtk_box_append(GTK_BOX(page), progress_->widget());
 
-  slot_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_vexpand(slot_, TRUE);
-  gtk_box_append(GTK_BOX(page), slot_);
+  gtk_box_append(GTK_BOX(page), slot_.widget());
   return page;
 }
 
 void BrowserWorkspaceView::back() {
-  const bool canGoBack = view_ && webkit_web_view_can_go_back(view_.get());
+  const bool canGoBack = slot_.view() && webkit_web_view_can_go_back(slot_.view());
   model_.browserBack(canGoBack);
-}
-
-void BrowserWorkspaceView::setWebView(WebKitWebView* view) {
-  if (view == view_.get() && view && gtk_widget_get_parent(GTK_WIDGET(view)) == slot_) return;
-  if (view_ && gtk_widget_get_parent(GTK_WIDGET(view_.get())) == slot_) gtk_box_remove(GTK_BOX(slot_), GTK_WIDGET(view_.get()));
-  view_ = view ? platform::WebViewPtr::retain(view) : platform::WebViewPtr();
-  if (!view) return;
-  platform::detachFromParent(GTK_WIDGET(view));
-  gtk_widget_set_can_target(GTK_WIDGET(view), TRUE);
-  gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
-  gtk_box_append(GTK_BOX(slot_), GTK_WIDGET(view));
 }
 
 void BrowserWorkspaceView::refresh() {

@@ -11,9 +11,10 @@
 #include <memory>
 
 #include "app/home/home_model.h"
+#include "app/home/web_view_slot.h"
 #include "app/runtime/web_load_progress_bar.h"
+#include "app/runtime/web_progress_state.h"
 #include "platform/gobject_ptr.h"
-#include "platform/web_view.h"
 
 namespace tirn::home {
 
@@ -26,8 +27,8 @@ class BrowserWorkspaceView {
   BrowserWorkspaceView& operator=(const BrowserWorkspaceView&) = delete;
 
   GtkWidget* widget() const { return root_.get(); }
-  void setWebView(WebKitWebView* view);
-  WebKitWebView* webView() const { return view_.get(); }
+  void setWebView(WebKitWebView* view) { slot_.show(view); }
+  WebKitWebView* webView() const { return slot_.view(); }
 
   // For tests and the frame.
   GtkEditable* searchField() const { return GTK_EDITABLE(search_); }
@@ -59,9 +60,8 @@ class BrowserWorkspaceView {
   GtkWidget* capsule_ = nullptr;
   GtkWidget* count_ = nullptr;
   std::unique_ptr<runtime::WebLoadProgressBar> progress_;
-  GtkWidget* slot_ = nullptr;
+  WebViewSlot slot_;
   std::vector<GtkWidget*> quickSites_;
-  platform::WebViewPtr view_;  // the pool's too; held while placed here
   bool desktopShown_ = false;
   bool following_ = false;  // the fields are being set from the model
   Subscription modelChanged_;

@@ -11,7 +11,7 @@ namespace {
 GtkWidget* tabLabel(const char* title, const char* icon) {
   GtkWidget* box = makeBox(GTK_ORIENTATION_VERTICAL, 3);
   gtk_box_append(GTK_BOX(box), makeSymbol(icon, 22));
-  GtkWidget* label = makeLabel(title, {"tirn-caption2", "tirn-bold"});
+  GtkWidget* label = makeLabel(title, {"tirn-caption2", "tirn-bold"}, {.wholeWords = true});
   gtk_label_set_xalign(GTK_LABEL(label), 0.5);
   gtk_box_append(GTK_BOX(box), label);
   return box;
@@ -33,7 +33,7 @@ HomeBottomBar::HomeBottomBar(HomeModel& model) : model_(model) {
   gtk_box_append(GTK_BOX(root_), tabButton(kHomeTab, "Home", "house.fill"));
   gtk_box_append(GTK_BOX(root_), tabButton(kAppsTab, "Apps", "square.grid.2x2.fill"));
   gtk_box_append(GTK_BOX(root_), tabButton(kShieldTab, "Shield", "shield.lefthalf.filled"));
-  GtkWidget* browser = makeButton(tabLabel(tr("Browser"), "safari.fill"), tr("Browser"), {"tirn-tab"},
+  GtkWidget* browser = makeButton(tabLabel(tr("Browser"), "safari.fill"), tr("Browser"), {"tirn-plain", "tirn-tab"},
                                   [this] { model_.browserButtonTapped(); });
   gtk_widget_set_name(browser, "tirn-tab-browser");
   gtk_widget_set_hexpand(browser, TRUE);
@@ -44,7 +44,8 @@ HomeBottomBar::HomeBottomBar(HomeModel& model) : model_(model) {
 
 GtkWidget* HomeBottomBar::tabButton(const char* id, const char* title, const char* icon) {
   std::string tab = id;
-  GtkWidget* button = makeButton(tabLabel(title, icon), title, {"tirn-tab"}, [this, tab] { model_.selectTab(tab); });
+  GtkWidget* button =
+      makeButton(tabLabel(title, icon), title, {"tirn-plain", "tirn-tab"}, [this, tab] { model_.selectTab(tab); });
   gtk_widget_set_name(button, ("tirn-tab-" + tab).c_str());
   gtk_widget_set_hexpand(button, TRUE);
   tabs_.emplace_back(tab, button);

@@ -13,14 +13,26 @@ using namespace screens;
 namespace {
 
 GtkWidget* capsuleButton(GtkWidget** labelOut, const std::string& text, Classes classes, std::function<void()> onClick) {
-  GtkWidget* label = makeLabel(text, {"tirn-caption", "tirn-bold"});
+  GtkWidget* label = makeLabel(text, {"tirn-caption", "tirn-bold"}, {.wholeWords = true});
   gtk_label_set_wrap(GTK_LABEL(label), FALSE);
   gtk_label_set_xalign(GTK_LABEL(label), 0.5);
   if (labelOut) *labelOut = label;
   GtkWidget* button = makeButton(label, text, classes, std::move(onClick));
-  gtk_widget_add_css_class(button, "tirn-capsule");
+  addClasses(button, {"tirn-plain", "tirn-capsule"});
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
   return button;
+}
+
+// Appends a card's icon and, beside it, its title over its detail, the
+// column taking the room the card's control leaves.
+void appendIconAndTexts(GtkWidget* row, GtkWidget* icon, int textSpacing, GtkWidget* title, GtkWidget* detail) {
+  gtk_box_append(GTK_BOX(row), icon);
+  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, textSpacing);
+  gtk_widget_set_hexpand(texts, TRUE);
+  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+  gtk_box_append(GTK_BOX(texts), title);
+  gtk_box_append(GTK_BOX(texts), detail);
+  gtk_box_append(GTK_BOX(row), texts);
 }
 
 GtkWidget* card(const char* name, GtkOrientation orientation, int spacing) {
@@ -52,15 +64,9 @@ HomeCardsView::HomeCardsView(HomeModel& model) : model_(model) {
 GtkWidget* HomeCardsView::accountCard() {
   GtkWidget* box = card("tirn-account-card", GTK_ORIENTATION_HORIZONTAL, 12);
   accountIcon_ = makeSymbol("person.crop.circle.badge.checkmark", 26);
-  gtk_box_append(GTK_BOX(box), accountIcon_);
-  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 3);
-  gtk_widget_set_hexpand(texts, TRUE);
-  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
-  accountTitle_ = makeLabel("", {"tirn-headline", "tirn-white"});
-  accountDetail_ = makeLabel("", {"tirn-caption2"});
-  gtk_box_append(GTK_BOX(texts), accountTitle_);
-  gtk_box_append(GTK_BOX(texts), accountDetail_);
-  gtk_box_append(GTK_BOX(box), texts);
+  accountTitle_ = makeLabel("", {"tirn-headline", "tirn-white"}, {.wholeWords = true});
+  accountDetail_ = makeLabel("", {"tirn-caption2"}, {.wholeWords = true});
+  appendIconAndTexts(box, accountIcon_, 3, accountTitle_, accountDetail_);
   accountButton_ = capsuleButton(&accountButtonLabel_, "", {"wide"}, [this] { model_.accountCardTapped(); });
   // The capsule keeps its one line; the texts beside it give way (the title
   // wraps, a long address is cut).
@@ -71,13 +77,9 @@ GtkWidget* HomeCardsView::accountCard() {
 
 GtkWidget* HomeCardsView::privacyCard() {
   GtkWidget* box = card("tirn-privacy-card", GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_box_append(GTK_BOX(box), makeSymbol("lock.shield.fill", 26, {"tirn-violet"}));
-  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_widget_set_hexpand(texts, TRUE);
-  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
-  gtk_box_append(GTK_BOX(texts), makeLabel(tr(kPrivacyCardTitle), {"tirn-headline", "tirn-white"}, 0));
-  gtk_box_append(GTK_BOX(texts), makeLabel(tr(kPrivacyCardDetail), {"tirn-caption2", "tirn-gray"}, 0));
-  gtk_box_append(GTK_BOX(box), texts);
+  appendIconAndTexts(box, makeSymbol("lock.shield.fill", 26, {"tirn-violet"}), 2,
+                     makeLabel(tr(kPrivacyCardTitle), {"tirn-headline", "tirn-white"}, {.wholeWords = true}),
+                     makeLabel(tr(kPrivacyCardDetail), {"tirn-caption2", "tirn-gray"}, {.wholeWords = true}));
   GtkWidget* notice = capsuleButton(nullptr, tr("Notice"), {"purple"}, [this] { model_.privacyCardTapped(); });
   gtk_widget_set_name(notice, "tirn-notice-button");
   gtk_box_append(GTK_BOX(box), notice);
@@ -87,15 +89,10 @@ GtkWidget* HomeCardsView::privacyCard() {
 GtkWidget* HomeCardsView::dnsCard() {
   GtkWidget* box = card("tirn-dns-card", GTK_ORIENTATION_HORIZONTAL, 8);
   dnsIcon_ = makeSymbol("shield.lefthalf.filled", 26);
-  gtk_box_append(GTK_BOX(box), dnsIcon_);
-  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_widget_set_hexpand(texts, TRUE);
-  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
-  gtk_box_append(GTK_BOX(texts), makeLabel(tr(kDnsCardTitle), {"tirn-headline", "tirn-white"}));
-  dnsStatus_ = makeLabel("", {"tirn-caption2", "tirn-gray"}, 0);
+  dnsStatus_ = makeLabel("", {"tirn-caption2", "tirn-gray"}, {.wholeWords = true});
   gtk_widget_set_name(dnsStatus_, "tirn-dns-status");
-  gtk_box_append(GTK_BOX(texts), dnsStatus_);
-  gtk_box_append(GTK_BOX(box), texts);
+  appendIconAndTexts(box, dnsIcon_, 2,
+                     makeLabel(tr(kDnsCardTitle), {"tirn-headline", "tirn-white"}, {.wholeWords = true}), dnsStatus_);
   dnsSwitch_ = gtk_switch_new();
   gtk_widget_set_name(dnsSwitch_, "tirn-dns-switch");
   gtk_widget_set_valign(dnsSwitch_, GTK_ALIGN_CENTER);
@@ -120,14 +117,10 @@ GtkWidget* HomeCardsView::dnsCard() {
 GtkWidget* HomeCardsView::updateCard() {
   GtkWidget* box = card("tirn-update-card", GTK_ORIENTATION_VERTICAL, 10);
   GtkWidget* top = makeBox(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_append(GTK_BOX(top), makeSymbol("arrow.triangle.2.circlepath.circle.fill", 26, {"tirn-purple"}));
-  GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_widget_set_hexpand(texts, TRUE);
-  updateHeadline_ = makeLabel("", {"tirn-headline", "tirn-white"}, 0);
-  updateStatus_ = makeLabel("", {"tirn-caption2", "tirn-gray"}, 2);
-  gtk_box_append(GTK_BOX(texts), updateHeadline_);
-  gtk_box_append(GTK_BOX(texts), updateStatus_);
-  gtk_box_append(GTK_BOX(top), texts);
+  updateHeadline_ = makeLabel("", {"tirn-headline", "tirn-white"}, {.wholeWords = true});
+  updateStatus_ = makeLabel("", {"tirn-caption2", "tirn-gray"}, {.wholeWords = true, .maxLines = 2});
+  appendIconAndTexts(top, makeSymbol("arrow.triangle.2.circlepath.circle.fill", 26, {"tirn-purple"}), 2,
+                     updateHeadline_, updateStatus_);
   gtk_box_append(GTK_BOX(box), top);
 
   GtkWidget* buttons = makeBox(GTK_ORIENTATION_HORIZONTAL, 8);

@@ -35,22 +35,25 @@ GtkWidget* makePopularRow(HomeModel& model, const TirnPlatform& platform, runtim
   GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 3);
   gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
   gtk_widget_set_hexpand(texts, TRUE);
-  gtk_box_append(GTK_BOX(texts), makeLabel(platform.name, {"tirn-headline", "tirn-white"}, 1));
-  gtk_box_append(GTK_BOX(texts), makeLabel(platform.subtitle, {"tirn-caption2", "tirn-gray"}, 1));
-  gtk_box_append(GTK_BOX(texts), makeLabel(tr(kRowStatusLine), {"tirn-caption2", "tirn-bold", "tirn-green"}));
+  gtk_box_append(GTK_BOX(texts), makeLabel(platform.name, {"tirn-headline", "tirn-white"}, {.maxLines = 1}));
+  gtk_box_append(GTK_BOX(texts), makeLabel(platform.subtitle, {"tirn-caption2", "tirn-gray"}, {.maxLines = 1}));
+  gtk_box_append(GTK_BOX(texts),
+                 makeLabel(tr(kRowStatusLine), {"tirn-caption2", "tirn-bold", "tirn-green"}, {.wholeWords = true}));
   gtk_box_append(GTK_BOX(label), texts);
-  GtkWidget* entryButton = makeButton(label, platform.name, {}, [&model, platform] { model.openPlatform(platform); });
+  GtkWidget* entryButton =
+      makeButton(label, platform.name, {"tirn-plain"}, [&model, platform] { model.openPlatform(platform); });
   gtk_widget_set_hexpand(entryButton, TRUE);
   gtk_box_append(GTK_BOX(row), entryButton);
 
   GtkWidget* buttons = makeBox(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_valign(buttons, GTK_ALIGN_CENTER);
-  GtkWidget* open = makeButton(makeLabel(tr("Open"), {"tirn-caption", "tirn-bold"}), tr("Open"), {"tirn-open"},
-                               [&model, platform] { model.openPlatform(platform); });
+  GtkWidget* open = makeButton(makeLabel(tr("Open"), {"tirn-caption", "tirn-bold"}, {.wholeWords = true}), tr("Open"),
+                               {"tirn-plain", "tirn-open"}, [&model, platform] { model.openPlatform(platform); });
   setAccessibleDescription(open, platform.name);
   gtk_box_append(GTK_BOX(buttons), open);
-  GtkWidget* install = makeButton(makeSymbol("arrow.down.app.fill", 15), tr("Install to Home Screen"),
-                                  {"tirn-install-round"}, [&model, platform] { model.requestInstall(platform); });
+  GtkWidget* install =
+      makeButton(makeSymbol("arrow.down.app.fill", 15), tr("Install to Home Screen"),
+                 {"tirn-plain", "tirn-install-round"}, [&model, platform] { model.requestInstall(platform); });
   setAccessibleDescription(install, platform.name);
   gtk_box_append(GTK_BOX(buttons), install);
   gtk_box_append(GTK_BOX(row), buttons);
@@ -64,11 +67,12 @@ GtkWidget* makeStripTile(HomeModel& model, const TirnPlatform& platform, runtime
   GtkWidget* icon = makeAppIconBadge(platform, 52, icons);
   gtk_widget_set_margin_top(icon, 6);
   gtk_box_append(GTK_BOX(tile), icon);
-  GtkWidget* name = makeLabel(platform.name, {"tirn-caption2", "tirn-bold", "tirn-white"}, 1);
+  GtkWidget* name = makeLabel(platform.name, {"tirn-caption2", "tirn-bold", "tirn-white"}, {.maxLines = 1});
   gtk_label_set_xalign(GTK_LABEL(name), 0.5);
   gtk_label_set_max_width_chars(GTK_LABEL(name), 8);
   gtk_box_append(GTK_BOX(tile), name);
-  GtkWidget* button = makeButton(tile, platform.name, {}, [&model, platform] { model.openPlatform(platform); });
+  GtkWidget* button =
+      makeButton(tile, platform.name, {"tirn-plain"}, [&model, platform] { model.openPlatform(platform); });
   gtk_widget_set_name(button, ("tirn-strip-" + platform.id).c_str());
   return button;
 }
@@ -83,11 +87,11 @@ GtkWidget* makeAddSiteTile(HomeModel& model) {
   gtk_widget_set_hexpand(plus, TRUE);
   gtk_box_append(GTK_BOX(symbolBox), plus);
   gtk_box_append(GTK_BOX(tile), symbolBox);
-  GtkWidget* caption = makeLabel(tr("Add Site"), {"tirn-caption2", "tirn-bold", "tirn-white"});
+  GtkWidget* caption = makeLabel(tr("Add Site"), {"tirn-caption2", "tirn-bold", "tirn-white"}, {.wholeWords = true});
   gtk_label_set_xalign(GTK_LABEL(caption), 0.5);
   gtk_box_append(GTK_BOX(tile), caption);
-  GtkWidget* button =
-      makeButton(withDashedOutline(tile, 16, 5, 0.40), tr("Add Site"), {}, [&model] { model.requestAddSheet(); });
+  GtkWidget* button = makeButton(withDashedOutline(tile, 16, 5, 0.40), tr("Add Site"), {"tirn-plain"},
+                                 [&model] { model.requestAddSheet(); });
   gtk_widget_set_name(button, "tirn-add-site");
   return button;
 }
@@ -102,10 +106,11 @@ GtkWidget* makeGridTile(HomeModel& model, const TirnPlatform& platform, runtime:
   gtk_widget_set_halign(icon, GTK_ALIGN_START);
   gtk_box_append(GTK_BOX(label), icon);
   GtkWidget* texts = makeBox(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_box_append(GTK_BOX(texts), makeLabel(platform.name, {"tirn-headline", "tirn-white"}, 1));
-  gtk_box_append(GTK_BOX(texts), makeLabel(platform.subtitle, {"tirn-caption2", "tirn-gray"}, 1));
+  gtk_box_append(GTK_BOX(texts), makeLabel(platform.name, {"tirn-headline", "tirn-white"}, {.maxLines = 1}));
+  gtk_box_append(GTK_BOX(texts), makeLabel(platform.subtitle, {"tirn-caption2", "tirn-gray"}, {.maxLines = 1}));
   gtk_box_append(GTK_BOX(label), texts);
-  GtkWidget* open = makeButton(label, platform.name, {}, [&model, platform] { model.openPlatform(platform); });
+  GtkWidget* open =
+      makeButton(label, platform.name, {"tirn-plain"}, [&model, platform] { model.openPlatform(platform); });
   gtk_widget_set_hexpand(open, TRUE);
   gtk_overlay_set_child(GTK_OVERLAY(stack), open);
 
@@ -116,13 +121,14 @@ GtkWidget* makeGridTile(HomeModel& model, const TirnPlatform& platform, runtime:
   if (platform.id != "browser") {
     GtkWidget* install =
         makeButton(makeSymbol("arrow.down.app.fill", 16, {"tirn-green"}), tr("Install to Home Screen"),
-                   {"tirn-corner-button"}, [&model, platform] { model.requestInstall(platform); });
+                   {"tirn-plain", "tirn-corner-button"}, [&model, platform] { model.requestInstall(platform); });
     setAccessibleDescription(install, platform.name);
     gtk_box_append(GTK_BOX(corner), install);
   }
   if (!platform.isBuiltIn && platform.isAdminDynamic != true) {
-    GtkWidget* remove = makeButton(makeSymbol("xmark.circle.fill", 16, {"tirn-gray"}), tr("Remove"),
-                                   {"tirn-corner-button"}, [&model, platform] { model.removeUserSite(platform); });
+    GtkWidget* remove =
+        makeButton(makeSymbol("xmark.circle.fill", 16, {"tirn-gray"}), tr("Remove"),
+                   {"tirn-plain", "tirn-corner-button"}, [&model, platform] { model.removeUserSite(platform); });
     setAccessibleDescription(remove, platform.name);
     gtk_box_append(GTK_BOX(corner), remove);
   }
@@ -138,16 +144,16 @@ GtkWidget* makeAddAnyAppTile(HomeModel& model) {
   gtk_widget_set_vexpand(symbol, TRUE);
   gtk_widget_set_valign(symbol, GTK_ALIGN_END);
   gtk_box_append(GTK_BOX(tile), symbol);
-  GtkWidget* title = makeLabel(tr("Add Any App"), {"tirn-headline", "tirn-white"});
+  GtkWidget* title = makeLabel(tr("Add Any App"), {"tirn-headline", "tirn-white"}, {.wholeWords = true});
   gtk_label_set_xalign(GTK_LABEL(title), 0.5);
   gtk_box_append(GTK_BOX(tile), title);
-  GtkWidget* caption = makeLabel(tr("Social, Video, Web"), {"tirn-caption", "tirn-gray"});
+  GtkWidget* caption = makeLabel(tr("Social, Video, Web"), {"tirn-caption", "tirn-gray"}, {.wholeWords = true});
   gtk_label_set_xalign(GTK_LABEL(caption), 0.5);
   gtk_widget_set_vexpand(caption, TRUE);
   gtk_widget_set_valign(caption, GTK_ALIGN_START);
   gtk_box_append(GTK_BOX(tile), caption);
-  GtkWidget* button =
-      makeButton(withDashedOutline(tile, 18, 6, 0.45), tr("Add Any App"), {}, [&model] { model.requestAddSheet(); });
+  GtkWidget* button = makeButton(withDashedOutline(tile, 18, 6, 0.45), tr("Add Any App"), {"tirn-plain"},
+                                 [&model] { model.requestAddSheet(); });
   gtk_widget_set_name(button, "tirn-add-any-app");
   gtk_widget_set_hexpand(button, TRUE);
   // Its label's spacers expand inside the tile only: left to spread, they

@@ -28,20 +28,23 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
   GtkWidget* titleBlock = makeBox(GTK_ORIENTATION_VERTICAL, 1);
   gtk_widget_set_valign(titleBlock, GTK_ALIGN_CENTER);
   GtkWidget* wordMark = makeBox(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_box_append(GTK_BOX(wordMark), makeLabel(tr("TAVI"), {"tirn-title2", "tirn-heavy", "tirn-white"}));
+  gtk_box_append(GTK_BOX(wordMark),
+                 makeLabel(tr("TAVI"), {"tirn-title2", "tirn-heavy", "tirn-white"}, {.wholeWords = true}));
   gtk_box_append(GTK_BOX(wordMark), makeGradientText(tr("X"), 22, PANGO_WEIGHT_ULTRABOLD, {0.65, 0.35, 1.00},
                                                      {0.85, 0.55, 1.00}));
   gtk_box_append(GTK_BOX(titleBlock), wordMark);
-  gtk_box_append(GTK_BOX(titleBlock), makeLabel(tr("Everything in one place"), {"tirn-caption2", "tirn-gray"}));
+  gtk_box_append(GTK_BOX(titleBlock),
+                 makeLabel(tr("Everything in one place"), {"tirn-caption2", "tirn-gray"}, {.wholeWords = true}));
   gtk_box_append(GTK_BOX(root_), titleBlock);
   gtk_box_append(GTK_BOX(root_), makeSpacer());
 
   // Shield badge.
   GtkWidget* badge = makeBox(GTK_ORIENTATION_HORIZONTAL, 5, {"tirn-shield-badge"});
   gtk_box_append(GTK_BOX(badge), makeSymbol("shield.lefthalf.filled", 12, {"tirn-green"}));
-  blockedLabel_ = makeLabel("0", {"tirn-caption2", "tirn-bold", "tirn-white"});
+  blockedLabel_ = makeLabel("0", {"tirn-caption2", "tirn-bold", "tirn-white"}, {.wholeWords = true});
   gtk_box_append(GTK_BOX(badge), blockedLabel_);
-  GtkWidget* badgeButton = makeButton(badge, tr("Blocked popups"), {}, [this] { model_.shieldBadgeTapped(); });
+  GtkWidget* badgeButton =
+      makeButton(badge, tr("Blocked popups"), {"tirn-plain"}, [this] { model_.shieldBadgeTapped(); });
   gtk_widget_set_name(badgeButton, "tirn-shield-badge");
   gtk_widget_set_valign(badgeButton, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(root_), badgeButton);
@@ -59,7 +62,7 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
   gtk_widget_set_valign(bellDot_, GTK_ALIGN_START);
   gtk_widget_set_can_target(bellDot_, FALSE);
   gtk_overlay_add_overlay(GTK_OVERLAY(bellStack), bellDot_);
-  GtkWidget* bellButton = makeButton(bellStack, tr("Notices"), {}, [this] { model_.bellTapped(); });
+  GtkWidget* bellButton = makeButton(bellStack, tr("Notices"), {"tirn-plain"}, [this] { model_.bellTapped(); });
   gtk_widget_set_name(bellButton, "tirn-bell");
   gtk_widget_set_hexpand(bellButton, FALSE);  // a 32-point circle, not a share of the spare width
   gtk_widget_set_valign(bellButton, GTK_ALIGN_CENTER);
@@ -75,7 +78,8 @@ HomeHeaderView::HomeHeaderView(HomeModel& model, screens::ProfileState* profile)
   gtk_widget_set_valign(statusDot_, GTK_ALIGN_END);
   gtk_widget_set_can_target(statusDot_, FALSE);
   gtk_overlay_add_overlay(GTK_OVERLAY(avatarStack), statusDot_);
-  GtkWidget* avatarButton = makeButton(avatarStack, tr("Account and profile"), {}, [this] { model_.avatarTapped(); });
+  GtkWidget* avatarButton =
+      makeButton(avatarStack, tr("Account and profile"), {"tirn-plain"}, [this] { model_.avatarTapped(); });
   gtk_widget_set_name(avatarButton, "tirn-avatar");
   gtk_widget_set_valign(avatarButton, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(root_), avatarButton);

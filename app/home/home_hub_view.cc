@@ -17,13 +17,14 @@ namespace {
 GtkWidget* titleRow(const char* title, Classes titleClasses, const char* button, const char* name,
                     std::function<void()> onClick) {
   GtkWidget* row = makeBox(GTK_ORIENTATION_HORIZONTAL, 8);
-  GtkWidget* label = makeLabel(title, titleClasses);
+  GtkWidget* label = makeLabel(title, titleClasses, {.wholeWords = true});
   gtk_widget_add_css_class(label, "tirn-white");
   gtk_accessible_update_property(GTK_ACCESSIBLE(label), GTK_ACCESSIBLE_PROPERTY_LEVEL, 2, -1);
   gtk_box_append(GTK_BOX(row), label);
   gtk_box_append(GTK_BOX(row), makeSpacer());
   GtkWidget* action =
-      makeButton(makeLabel(button, {"tirn-caption", "tirn-bold", "tirn-text-button"}), button, {}, std::move(onClick));
+      makeButton(makeLabel(button, {"tirn-caption", "tirn-bold", "tirn-text-button"}, {.wholeWords = true}), button,
+                 {"tirn-plain"}, std::move(onClick));
   gtk_widget_set_name(action, name);
   gtk_box_append(GTK_BOX(row), action);
   return row;
@@ -102,14 +103,15 @@ GtkWidget* HomeHubView::appsPage() {
   gtk_box_append(GTK_BOX(page), HomeCategoryChips::create(model_));
 
   GtkWidget* row = makeBox(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_append(GTK_BOX(row), makeLabel(tr("All Apps & Web Tools"), {"tirn-title3", "tirn-bold", "tirn-white"}));
+  gtk_box_append(GTK_BOX(row), makeLabel(tr("All Apps & Web Tools"), {"tirn-title3", "tirn-bold", "tirn-white"},
+                                         {.wholeWords = true}));
   gtk_box_append(GTK_BOX(row), makeSpacer());
   GtkWidget* addLabel = makeBox(GTK_ORIENTATION_HORIZONTAL, 4, {"tirn-accent-violet"});
   gtk_box_append(GTK_BOX(addLabel), makeSymbol("plus.circle.fill", 15));
-  GtkWidget* addText = makeLabel(tr("Add App"), {"tirn-subheadline", "tirn-semibold"});
+  GtkWidget* addText = makeLabel(tr("Add App"), {"tirn-subheadline", "tirn-semibold"}, {.wholeWords = true});
   gtk_label_set_wrap(GTK_LABEL(addText), FALSE);
   gtk_box_append(GTK_BOX(addLabel), addText);
-  GtkWidget* add = makeButton(addLabel, tr("Add App"), {}, [this] { model_.requestAddSheet(); });
+  GtkWidget* add = makeButton(addLabel, tr("Add App"), {"tirn-plain"}, [this] { model_.requestAddSheet(); });
   gtk_widget_set_name(add, "tirn-add-app");
   gtk_box_append(GTK_BOX(row), add);
   gtk_box_append(GTK_BOX(page), row);

@@ -1,24 +1,6 @@
 #include "app/home/home_runtime_services.h"
 
-#include "app/runtime/page_bridge.h"
-#include "app/runtime/tavix_script_handler.h"
-
 namespace tirn::home {
-
-runtime::AdBlockWebViewContext blockingViewContext(const BlockingViewParts& parts) {
-  runtime::AdBlockWebViewContext context;
-  context.pool = &parts.pool;
-  context.ruleCache = &parts.ruleCache;
-  context.styleCache = &parts.styleCache;
-  context.bridge = &parts.bridge;
-  context.accounts = parts.accounts;
-  runtime::WebViewPool* pool = &parts.pool;
-  platform::NotificationCenter* notifications = &parts.notifications;
-  context.installPageBridge = [pool, notifications](WebKitUserContentManager* manager, const std::string& platformId) {
-    runtime::installPageBridge(manager, runtime::WeakTavixScriptHandler(platformId, *pool, *notifications));
-  };
-  return context;
-}
 
 namespace {
 Subscription observeRevision(platform::Published<int>& revision, std::function<void()> changed) {

@@ -11,27 +11,9 @@
 
 #include "app/home/app_build_info.h"
 #include "app/home/home_services.h"
-#include "app/runtime/ad_block_web_view.h"
 #include "app/runtime/web_view_pool.h"
-#include "platform/notification_center.h"
 
 namespace tirn::home {
-
-// The shared pieces every blocking web view of the home screen uses, as the
-// composition root makes them; all borrowed.
-struct BlockingViewParts {
-  runtime::WebViewPool& pool;
-  runtime::AdBlockRuleCache& ruleCache;
-  runtime::CosmeticStyleCache& styleCache;
-  runtime::TirnCoreBridge& bridge;
-  runtime::AccountSessionManager* accounts = nullptr;  // none: no account refresh
-  // Where the page bridge posts a page's minimize request.
-  platform::NotificationCenter& notifications;
-};
-
-// The context over `parts`: new views get the compiled rule list, the
-// bootstrap script and the page bridge (its messages name the platform).
-runtime::AdBlockWebViewContext blockingViewContext(const BlockingViewParts& parts);
 
 class WebViewPoolAdapter final : public PlatformPool {
  public:

@@ -44,7 +44,7 @@ HomeSearchBar::HomeSearchBar(HomeModel& model) : model_(model) {
   gtk_widget_set_hexpand(goIcon, TRUE);
   gtk_widget_set_halign(goIcon, GTK_ALIGN_CENTER);
   gtk_box_append(GTK_BOX(go), goIcon);
-  GtkWidget* goButton = makeButton(go, tr("Go"), {}, [this] { model_.launchQuickQuery(); });
+  GtkWidget* goButton = makeButton(go, tr("Go"), {"tirn-plain"}, [this] { model_.launchQuickQuery(); });
   gtk_widget_set_name(goButton, "tirn-go");
   gtk_widget_set_hexpand(goButton, FALSE);  // a 36-point circle; the field takes the spare width
   gtk_widget_set_valign(goButton, GTK_ALIGN_CENTER);
@@ -77,8 +77,9 @@ HomeCategoryChips::HomeCategoryChips(HomeModel& model) : model_(model) {
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(root_), TRUE);
   GtkWidget* row = makeBox(GTK_ORIENTATION_HORIZONTAL, 10);
   for (const std::string& category : model_.categories()) {
-    GtkWidget* label = makeLabel(category, {"tirn-caption", "tirn-bold"});
-    GtkWidget* chip = makeButton(label, category, {"tirn-chip"}, [this, category] { model_.selectCategory(category); });
+    GtkWidget* label = makeLabel(category, {"tirn-caption", "tirn-bold"}, {.wholeWords = true});
+    GtkWidget* chip =
+        makeButton(label, category, {"tirn-plain", "tirn-chip"}, [this, category] { model_.selectCategory(category); });
     gtk_widget_set_name(chip, ("tirn-chip-" + category).c_str());
     gtk_box_append(GTK_BOX(row), chip);
     chips_.emplace_back(category, chip);

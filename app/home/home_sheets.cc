@@ -3,7 +3,7 @@
 #include "app/home/home_theme.h"
 #include "app/runtime/popup_web_view_sheet.h"
 #include "app/screens/account_sheet_model.h"
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 #include "platform/web_view.h"
 
 namespace tirn::home {

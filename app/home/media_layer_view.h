@@ -15,8 +15,9 @@
 
 #include "app/home/media_layer_model.h"
 #include "app/home/orb_controls.h"
+#include "app/home/overlay_hook.h"
+#include "app/home/web_view_slot.h"
 #include "platform/gobject_ptr.h"
-#include "platform/web_view.h"
 
 namespace tirn::home {
 
@@ -34,10 +35,10 @@ class MediaLayerView {
   void show(WebKitWebView* view);
 
   GtkWidget* player() const { return player_.get(); }
-  WebKitWebView* view() const { return view_.get(); }
+  WebKitWebView* view() const { return viewport_.view(); }
   OrbControls* controls() const { return controls_.get(); }
   // The mini player's drag on the overlay (for tests: overlay coordinates).
-  GtkGesture* miniDrag() const { return drag_; }
+  GtkGesture* miniDrag() const { return hook_.drag(); }
   const std::vector<GtkWidget*>& buttons() const { return buttonWidgets_; }
 
  private:
@@ -55,15 +56,12 @@ class MediaLayerView {
   OrbPlacement& placement_;
   MediaPool& pool_;
   platform::GObjectPtr<GtkWidget> player_;  // a GtkOverlay
-  GtkWidget* viewport_ = nullptr;           // owned by the player
+  WebViewSlot viewport_;
   GtkWidget* buttonBar_ = nullptr;          // owned by the player
   GtkWidget* outline_ = nullptr;            // owned by the player
   std::vector<GtkWidget*> buttonWidgets_;
-  platform::WebViewPtr view_;               // the pool's too; held while shown here
   std::unique_ptr<OrbControls> controls_;
-  GtkOverlay* overlay_ = nullptr;
-  GtkGesture* drag_ = nullptr;
-  gulong positionHandler_ = 0;
+  OverlayHook hook_;
   bool touchOnPlayer_ = false;
   Subscription modelChanged_;
   Subscription layerChanged_;

@@ -5,6 +5,7 @@
 
 #include "app/home/workspace_style.h"
 #include "app/runtime/localized.h"
+#include "app/screens/ui_helpers.h"
 
 namespace tirn::home {
 namespace {
@@ -34,7 +35,7 @@ void breakAtSpacesOnly(GtkWidget* label, const std::string& text) {
 
 GtkWidget* menuRow(const AppMenuRow& row) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  GtkWidget* icon = symbolImage(row.symbol, 16);
+  GtkWidget* icon = screens::makeSymbol(row.symbol, 16);
   gtk_widget_set_size_request(icon, 22, -1);
   gtk_box_append(GTK_BOX(box), icon);
   GtkWidget* label = gtk_label_new(row.title.c_str());
@@ -78,7 +79,7 @@ OrbControls::OrbControls(HomeModel& model, OrbPlacement& placement, MediaPool& p
   gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_END);
   gtk_widget_set_hexpand(title, TRUE);
   gtk_box_append(GTK_BOX(header), title);
-  GtkWidget* close = iconButton(symbolImage("xmark", 12), tr("Close"), "orb-menu-close");
+  GtkWidget* close = iconButton(screens::makeSymbol("xmark", 12), tr("Close"), "orb-menu-close");
   g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](OrbControls* self) { self->model_.setShowAppMenu(false); }),
                            this);
   gtk_box_append(GTK_BOX(header), close);
@@ -104,13 +105,7 @@ void OrbControls::rebuildRows() {
   rowsDesktopMode_ = model_.isDesktopMode();
   for (const AppMenuRow& row : appMenuRows(platform_.id, rowsDesktopMode_)) {
     GtkWidget* button = menuRow(row);
-    g_object_set_data(G_OBJECT(button), "tirn-action", GINT_TO_POINTER(static_cast<int>(row.action) + 1));
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* clicked, OrbControls* self) {
-                       auto action = static_cast<AppMenuAction>(
-                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "tirn-action")) - 1);
-                       performAppMenuAction(action, self->platform_, self->model_, self->pool_);
-                     }),
-                     this);
+    screens::onClicked(button, [this, action = row.action] { performAppMenuAction(action, platform_, model_, pool_); });
     gtk_box_append(GTK_BOX(rows_), button);
     rowButtons_.push_back(button);
   }
@@ -130,34 +125,26 @@ void OrbControls::setVisible(bool visible) {
 }
 
 void OrbControls::attach(GtkOverlay* overlay) {
-  if (overlay_ == overlay) return;
+  if (hook_.overlay() == overlay) return;
   detach();
-  overlay_ = overlay;
   gtk_overlay_add_overlay(overlay, backdrop_.get());
   gtk_overlay_add_overlay(overlay, panel_.get());
   gtk_overlay_add_overlay(overlay, orb_.get());
-  positionHandler_ = g_signal_connect(overlay, "get-child-position", G_CALLBACK(onChildPosition), this);
-  drag_ = gtk_gesture_drag_new();
-  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drag_), GTK_PHASE_CAPTURE);
-  g_signal_connect(drag_, "drag-begin", G_CALLBACK(onDragBegin), this);
-  g_signal_connect(drag_, "drag-update", G_CALLBACK(onDragUpdate), this);
-  g_signal_connect(drag_, "drag-end", G_CALLBACK(onDragEnd), this);
-  gtk_widget_add_controller(GTK_WIDGET(overlay), GTK_EVENT_CONTROLLER(drag_));
+  hook_.attach(overlay, {onChildPosition, onDragBegin, onDragUpdate, onDragEnd}, this);
 }
 
 void OrbControls::detach() {
-  if (!overlay_) return;
-  g_signal_handler_disconnect(overlay_, positionHandler_);
-  gtk_widget_remove_controller(GTK_WIDGET(overlay_), GTK_EVENT_CONTROLLER(drag_));
-  drag_ = nullptr;
+  GtkOverlay* overlay = hook_.overlay();
+  if (!overlay) return;
+  hook_.detach();
   for (GtkWidget* widget : {orb_.get(), panel_.get(), backdrop_.get()}) {
-    if (gtk_widget_get_parent(widget) == GTK_WIDGET(overlay_)) gtk_overlay_remove_overlay(overlay_, widget);
+    if (gtk_widget_get_parent(widget) == GTK_WIDGET(overlay)) gtk_overlay_remove_overlay(overlay, widget);
   }
-  overlay_ = nullptr;
 }
 
 OrbLimits OrbControls::limits() const {
-  return orbLimits(gtk_widget_get_width(GTK_WIDGET(overlay_)), gtk_widget_get_height(GTK_WIDGET(overlay_)));
+  GtkWidget* overlay = GTK_WIDGET(hook_.overlay());
+  return orbLimits(gtk_widget_get_width(overlay), gtk_widget_get_height(overlay));
 }
 
 gboolean OrbControls::onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
@@ -187,14 +174,7 @@ gboolean OrbControls::onChildPosition(GtkOverlay* overlay, GtkWidget* child, Gdk
 
 void OrbControls::onDragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
   auto* self = static_cast<OrbControls*>(data);
-  GtkWidget* orb = self->orb_.get();
-  graphene_rect_t bounds;
-  self->touchOnOrb_ = gtk_widget_get_visible(orb) &&
-                      gtk_widget_compute_bounds(orb, GTK_WIDGET(self->overlay_), &bounds) &&
-                      [&] {
-    graphene_point_t point = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
-    return graphene_rect_contains_point(&bounds, &point);
-  }();
+  self->touchOnOrb_ = widgetContains(self->orb_.get(), GTK_WIDGET(self->hook_.overlay()), x, y);
   if (!self->touchOnOrb_) {
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
     return;
@@ -209,7 +189,7 @@ void OrbControls::onDragUpdate(GtkGestureDrag* gesture, double x, double y, gpoi
   if (self->placement_.isDragging()) {
     // A drag: the orb's button must not take it as a tap.
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-    gtk_widget_queue_allocate(GTK_WIDGET(self->overlay_));
+    gtk_widget_queue_allocate(GTK_WIDGET(self->hook_.overlay()));
   }
 }
 
@@ -219,7 +199,7 @@ void OrbControls::onDragEnd(GtkGestureDrag*, double x, double y, gpointer data) 
   self->touchOnOrb_ = false;
   // A tap is the button's: it toggles the menu on its own.
   self->placement_.touchEnded({x, y}, self->limits());
-  gtk_widget_queue_allocate(GTK_WIDGET(self->overlay_));
+  gtk_widget_queue_allocate(GTK_WIDGET(self->hook_.overlay()));
 }
 
 }  // namespace tirn::home

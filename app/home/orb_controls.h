@@ -16,6 +16,7 @@
 #include "app/home/app_menu.h"
 #include "app/home/home_model.h"
 #include "app/home/media_pool.h"
+#include "app/home/overlay_hook.h"
 #include "app/home/workspace_geometry.h"
 #include "platform/gobject_ptr.h"
 
@@ -43,7 +44,7 @@ class OrbControls {
   GtkWidget* backdrop() const { return backdrop_.get(); }
   // The drag on the overlay that moves the orb (for tests: its signals take
   // offsets in the overlay's coordinates).
-  GtkGesture* orbDrag() const { return drag_; }
+  GtkGesture* orbDrag() const { return hook_.drag(); }
   // The rows' buttons, top to bottom.
   const std::vector<GtkWidget*>& rowButtons() const { return rowButtons_; }
 
@@ -65,9 +66,7 @@ class OrbControls {
   GtkWidget* rows_ = nullptr;  // owned by the panel
   std::vector<GtkWidget*> rowButtons_;
   bool rowsDesktopMode_ = false;
-  GtkOverlay* overlay_ = nullptr;
-  GtkGesture* drag_ = nullptr;  // owned by the overlay while attached
-  gulong positionHandler_ = 0;
+  OverlayHook hook_;
   bool visible_ = true;
   bool touchOnOrb_ = false;
 };

@@ -98,14 +98,18 @@ GtkWidget* makePosterCard(const AdminPoster& poster, std::function<void(const st
     gtk_widget_set_can_target(texts, FALSE);
     if (layout.twoToneTitle) {
       GtkWidget* row = makeBox(GTK_ORIENTATION_HORIZONTAL, 4);
-      gtk_box_append(GTK_BOX(row), makeLabel(tr("TAVIX"), {"tirn-headline", "tirn-heavy", "tirn-white"}));
-      gtk_box_append(GTK_BOX(row), makeLabel(tr("Super App"), {"tirn-headline", "tirn-bold", "tirn-poster-super"}));
+      gtk_box_append(GTK_BOX(row),
+                     makeLabel(tr("TAVIX"), {"tirn-headline", "tirn-heavy", "tirn-white"}, {.wholeWords = true}));
+      gtk_box_append(GTK_BOX(row), makeLabel(tr("Super App"), {"tirn-headline", "tirn-bold", "tirn-poster-super"},
+                                             {.wholeWords = true}));
       gtk_box_append(GTK_BOX(texts), row);
     } else if (layout.showsTitle) {
-      gtk_box_append(GTK_BOX(texts), makeLabel(poster.title, {"tirn-headline", "tirn-heavy", "tirn-white"}, 1));
+      gtk_box_append(GTK_BOX(texts),
+                     makeLabel(poster.title, {"tirn-headline", "tirn-heavy", "tirn-white"}, {.maxLines = 1}));
     }
     if (layout.showsSubtitle) {
-      gtk_box_append(GTK_BOX(texts), makeLabel(poster.subtitle, {"tirn-caption", "tirn-poster-subtitle"}, 2));
+      gtk_box_append(GTK_BOX(texts), makeLabel(poster.subtitle, {"tirn-caption", "tirn-poster-subtitle"},
+                                               {.wholeWords = true, .maxLines = 2}));
     }
     gtk_overlay_add_overlay(GTK_OVERLAY(card), texts);
   }
@@ -113,8 +117,9 @@ GtkWidget* makePosterCard(const AdminPoster& poster, std::function<void(const st
   if (layout.showsButton) {
     GtkWidget* label = gtk_label_new(poster.buttonText.c_str());
     std::string link = poster.buttonLink;
-    GtkWidget* button = makeButton(label, poster.buttonText, {"tirn-poster-button", sizeClass(layout.buttonTextSize)},
-                                   [onTap, link] { onTap(link); });
+    GtkWidget* button =
+        makeButton(label, poster.buttonText, {"tirn-plain", "tirn-poster-button", sizeClass(layout.buttonTextSize)},
+                   [onTap, link] { onTap(link); });
     gtk_widget_set_name(button, "tirn-poster-button");
     setMargins(button, 14, 14, 14, 14);
     place(button, layout.alignment);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/home/home_theme.h"
-#include "app/runtime/system_symbols.h"
+#include "app/screens/ui_helpers.h"
 
 namespace tirn::home {
 namespace {
@@ -18,12 +18,6 @@ void onDrawOrb(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer) {
 
 void installWorkspaceStyle(GdkDisplay* display) {
   if (display && display == gdk_display_get_default()) installHomeTheme();
-}
-
-GtkWidget* symbolImage(std::string_view symbol, int pixels) {
-  GtkWidget* image = gtk_image_new_from_icon_name(runtime::iconNameForSymbol(symbol).c_str());
-  gtk_image_set_pixel_size(GTK_IMAGE(image), pixels);
-  return image;
 }
 
 void drawTavixOrb(cairo_t* cr, double x, double y, double size) {
@@ -67,11 +61,9 @@ GtkWidget* tavixOrbNew(int size) {
 }
 
 GtkWidget* iconButton(GtkWidget* child, const char* accessibleName, const char* cssClass) {
-  GtkWidget* button = gtk_button_new();
-  gtk_button_set_child(GTK_BUTTON(button), child);
+  GtkWidget* button = screens::makeButton(child, accessibleName, {}, nullptr);
   if (cssClass) gtk_widget_add_css_class(button, cssClass);
   gtk_widget_set_tooltip_text(button, accessibleName);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, accessibleName, -1);
   return button;
 }
 

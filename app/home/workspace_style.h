@@ -1,11 +1,9 @@
-// The workspaces' look: symbol images and the drawn "TavixOrb" glyph (a
+// The workspaces' look: their tool buttons and the drawn "TavixOrb" glyph (a
 // violet orb in cairo); their style rules are part of the application
 // theme (tirn_theme.css). Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
-
-#include <string_view>
 
 namespace tirn::home {
 
@@ -13,15 +11,13 @@ namespace tirn::home {
 // `display` (the default display: the theme is installed there).
 void installWorkspaceStyle(GdkDisplay* display);
 
-// A symbol (system_symbols.h) as an image of `pixels` square.
-GtkWidget* symbolImage(std::string_view symbol, int pixels);
-
 // The orb glyph, `size` points square.
 GtkWidget* tavixOrbNew(int size);
 // Draws the orb filling the square at (x, y) of side `size`.
 void drawTavixOrb(cairo_t* cr, double x, double y, double size);
 
-// A button showing `child`, named `accessibleName` for screen readers.
+// A button showing `child`, named `accessibleName` for screen readers and
+// in its tooltip.
 GtkWidget* iconButton(GtkWidget* child, const char* accessibleName, const char* cssClass);
 
 }  // namespace tirn::home

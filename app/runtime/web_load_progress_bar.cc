@@ -12,10 +12,10 @@ std::optional<double> progressBarFill(double progress) {
   return std::min(1.0, std::max(progress, 0.08));
 }
 
-WebLoadProgressBar::WebLoadProgressBar(WebProgressState& state)
-    : state_(state),
-      area_(GTK_WIDGET(g_object_ref_sink(g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role",
-                                                      GTK_ACCESSIBLE_ROLE_PROGRESS_BAR, nullptr)))) {
+WebLoadProgressBar::WebLoadProgressBar(platform::Published<double>& progress)
+    : progress_(progress),
+      area_(GTK_WIDGET(g_object_ref_sink(
+          g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_PROGRESS_BAR, nullptr)))) {
   gtk_widget_set_hexpand(area_, TRUE);
   gtk_widget_set_valign(area_, GTK_ALIGN_START);
   gtk_widget_set_size_request(area_, -1, kHeight);
@@ -23,8 +23,8 @@ WebLoadProgressBar::WebLoadProgressBar(WebProgressState& state)
   gtk_accessible_update_property(GTK_ACCESSIBLE(area_), GTK_ACCESSIBLE_PROPERTY_LABEL, tr("Loading"),
                                  GTK_ACCESSIBLE_PROPERTY_VALUE_MIN, 0.0, GTK_ACCESSIBLE_PROPERTY_VALUE_MAX, 1.0, -1);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), draw, this, nullptr);
-  subscription_ = state_.progress.observe([this](const double& progress) { follow(progress); });
-  follow(state_.progress.get());
+  subscription_ = progress_.observe([this](const double& progress) { follow(progress); });
+  follow(progress_.get());
 }
 
 WebLoadProgressBar::~WebLoadProgressBar() {
@@ -44,7 +44,7 @@ void WebLoadProgressBar::follow(double progress) {
 
 void WebLoadProgressBar::draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   auto* self = static_cast<WebLoadProgressBar*>(data);
-  std::optional<double> fill = progressBarFill(self->state_.progress.get());
+  std::optional<double> fill = progressBarFill(self->progress_.get());
   if (!fill) return;
   double filled = width * *fill;
   const bool rtl = gtk_widget_get_direction(self->area_) == GTK_TEXT_DIR_RTL;

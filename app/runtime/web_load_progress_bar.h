@@ -8,7 +8,6 @@
 
 #include <optional>
 
-#include "app/runtime/web_progress_state.h"
 #include "platform/published.h"
 
 namespace tirn::runtime {
@@ -21,8 +20,8 @@ class WebLoadProgressBar {
  public:
   static constexpr int kHeight = 3;
 
-  // Borrows `state`, which must outlive the bar.
-  explicit WebLoadProgressBar(WebProgressState& state);
+  // Borrows `progress` (0 to 1), which must outlive the bar.
+  explicit WebLoadProgressBar(platform::Published<double>& progress);
   ~WebLoadProgressBar();
   WebLoadProgressBar(const WebLoadProgressBar&) = delete;
   WebLoadProgressBar& operator=(const WebLoadProgressBar&) = delete;
@@ -34,7 +33,7 @@ class WebLoadProgressBar {
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
   void follow(double progress);
 
-  WebProgressState& state_;
+  platform::Published<double>& progress_;
   GtkWidget* area_;
   platform::Subscription subscription_;
 };

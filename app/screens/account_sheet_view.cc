@@ -2,7 +2,7 @@
 
 #include "app/runtime/brand_app_icon_view.h"
 #include "app/screens/account_sheet_model.h"
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 
 namespace tirn::screens {
 namespace {
@@ -16,7 +16,7 @@ GtkWidget* makeProviderMark(int size) {
 }
 
 GtkWidget* makeAccountRow(GtkWidget* leading, GtkWidget** labelOut, const std::string& text) {
-  GtkWidget* row = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12), {"account-row"});
+  GtkWidget* row = addClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12), {"account-row"});
   gtk_widget_set_size_request(leading, 26, -1);
   gtk_box_append(GTK_BOX(row), leading);
   GtkWidget* label = makeLabel(text, {"sheet-headline", "sheet-white"});
@@ -43,12 +43,13 @@ TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountService& accounts, Profi
   gtk_box_append(GTK_BOX(photoFace), makeSymbol("photo.on.rectangle.angled", 14));
   photoLabel_ = makeLabel("", {"sheet-caption", "sheet-bold"}, {.wrap = false});
   gtk_box_append(GTK_BOX(photoFace), photoLabel_);
-  photoButton_ = withClasses(gtk_button_new(), {"account-photo"});
+  photoButton_ = addClasses(gtk_button_new(), {"account-photo"});
   gtk_button_set_child(GTK_BUTTON(photoButton_), photoFace);
   onClicked(photoButton_, [this] { choosePhoto(); });
   gtk_box_append(GTK_BOX(photoRow), photoButton_);
-  removeButton_ = withClasses(gtk_button_new_with_label(tr("Remove")), {"account-remove", "sheet-caption", "sheet-bold"});
-  setAccessibleLabel(removeButton_, tr("Remove"));
+  removeButton_ =
+      addClasses(gtk_button_new_with_label(tr("Remove")), {"account-remove", "sheet-caption", "sheet-bold"});
+  setAccessibleName(removeButton_, tr("Remove"));
   onClicked(removeButton_, [this] { profile_.removePhoto(); });
   gtk_box_append(GTK_BOX(photoRow), removeButton_);
   gtk_box_append(GTK_BOX(stack), photoRow);
@@ -58,7 +59,7 @@ TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountService& accounts, Profi
   gtk_widget_set_margin_end(nameBlock, 16);
   GtkWidget* nameCaption = makeLabel(tr("Your Display Name"), {"sheet-caption", "sheet-bold", "sheet-violet-text"});
   gtk_box_append(GTK_BOX(nameBlock), nameCaption);
-  nameEntry_ = withClasses(gtk_entry_new(), {"account-name"});
+  nameEntry_ = addClasses(gtk_entry_new(), {"account-name"});
   gtk_entry_set_placeholder_text(GTK_ENTRY(nameEntry_), tr("Enter your name"));
   gtk_editable_set_text(GTK_EDITABLE(nameEntry_), profile_.profileName().c_str());
   gtk_accessible_update_property(GTK_ACCESSIBLE(nameEntry_), GTK_ACCESSIBLE_PROPERTY_LABEL, tr("Your Display Name"),
@@ -83,21 +84,19 @@ TavixGoogleAccountSheet::TavixGoogleAccountSheet(AccountService& accounts, Profi
   GtkWidget* actionsBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_widget_set_margin_start(actionsBox, 16);
   gtk_widget_set_margin_end(actionsBox, 16);
-  signIn_ = makePlainButton(makeAccountRow(makeProviderMark(26), &signInLabel_, ""), "", [this] {
+  signIn_ = makeButton(makeAccountRow(makeProviderMark(26), &signInLabel_, ""), "", {"sheet-plain"}, [this] {
     if (actions_.onSignIn) actions_.onSignIn();
   });
-  signUp_ = makePlainButton(
-      makeAccountRow(makeSymbol("person.badge.plus.fill", 22, {"account-row-symbol"}), nullptr,
-                     tr("Create New Google Account (Sign Up)")),
-      tr("Create New Google Account (Sign Up)"), [this] {
-        if (actions_.onSignUp) actions_.onSignUp();
-      });
-  switch_ = makePlainButton(
-      makeAccountRow(makeSymbol("arrow.left.arrow.right.circle.fill", 22, {"account-row-symbol"}), nullptr,
-                     tr("Switch / Add Another Account")),
-      tr("Switch / Add Another Account"), [this] {
-        if (actions_.onSwitch) actions_.onSwitch();
-      });
+  signUp_ = makeButton(makeAccountRow(makeSymbol("person.badge.plus.fill", 22, {"account-row-symbol"}), nullptr,
+                                      tr("Create New Google Account (Sign Up)")),
+                       tr("Create New Google Account (Sign Up)"), {"sheet-plain"}, [this] {
+                         if (actions_.onSignUp) actions_.onSignUp();
+                       });
+  switch_ = makeButton(makeAccountRow(makeSymbol("arrow.left.arrow.right.circle.fill", 22, {"account-row-symbol"}),
+                                      nullptr, tr("Switch / Add Another Account")),
+                       tr("Switch / Add Another Account"), {"sheet-plain"}, [this] {
+                         if (actions_.onSwitch) actions_.onSwitch();
+                       });
   for (GtkWidget* button : {signIn_, signUp_, switch_}) gtk_box_append(GTK_BOX(actionsBox), button);
   gtk_box_append(GTK_BOX(stack), actionsBox);
 
@@ -126,12 +125,12 @@ void TavixGoogleAccountSheet::render() {
       {profile_.profileName(), accounts_.isGoogleSignedIn(), accounts_.googleEmail(), profile_.profileAvatar() != nullptr});
   avatar_.update(profile_.profileAvatar(), profile_.profileName(), accounts_.isGoogleSignedIn());
   gtk_label_set_text(GTK_LABEL(photoLabel_), texts.photoButtonLabel.c_str());
-  setAccessibleLabel(photoButton_, texts.photoButtonLabel);
+  setAccessibleName(photoButton_, texts.photoButtonLabel);
   gtk_widget_set_visible(removeButton_, texts.showRemove);
   gtk_label_set_text(GTK_LABEL(title_), texts.title.c_str());
   gtk_label_set_text(GTK_LABEL(status_), texts.status.c_str());
   gtk_label_set_text(GTK_LABEL(signInLabel_), texts.signInLabel.c_str());
-  setAccessibleLabel(signIn_, texts.signInLabel);
+  setAccessibleName(signIn_, texts.signInLabel);
 }
 
 void TavixGoogleAccountSheet::choosePhoto() {

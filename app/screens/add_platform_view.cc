@@ -4,19 +4,19 @@
 
 #include "app/runtime/brand_app_icon_view.h"
 #include "app/runtime/tirn_platform.h"
+#include "app/screens/ui_helpers.h"
 #include "platform/text.h"
-#include "app/screens/sheet_widgets.h"
 
 namespace tirn::screens {
 
 AddPlatformSheet::AddPlatformSheet(OnAddPlatform onAdd, std::function<void()> dismiss)
     : onAdd_(std::move(onAdd)), dismiss_(std::move(dismiss)) {
   addButton_ = gtk_button_new_with_label(tr("Add"));
-  setAccessibleLabel(addButton_, tr("Add"));
+  setAccessibleName(addButton_, tr("Add"));
   gtk_widget_set_name(addButton_, "add-platform-add");
   onClicked(addButton_, [this] { addCustom(); });
 
-  GtkWidget* form = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 24), {"add-platform-form"});
+  GtkWidget* form = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 24), {"add-platform-form"});
 
   GtkWidget* quick = adw_preferences_group_new();
   adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(quick), tr("Quick Add Popular Apps"));

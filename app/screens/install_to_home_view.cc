@@ -2,7 +2,7 @@
 
 #include "app/runtime/brand_app_icon_view.h"
 #include "app/runtime/system_symbols.h"
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 
 namespace tirn::screens {
 
@@ -16,7 +16,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, DnsShield
     margin(stack, 16);
 
   // Header card.
-  GtkWidget* header = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14), {"install-header-card"});
+  GtkWidget* header = addClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14), {"install-header-card"});
   runtime::Rgb accent = runtime::rgbOf(platform_.accentColor());
   runtime::BrandAppIconView icon{platform_.id, platform_.name, platform_.systemIcon,
                                  {accent.red, accent.green, accent.blue}, 64, platform_.iconUrl.value_or("")};
@@ -34,16 +34,10 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, DnsShield
   gtk_box_append(GTK_BOX(stack), header);
 
   // Download button and the hand-over's failure line.
-  GtkWidget* look = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10), {"install-download"});
-  GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  gtk_widget_set_hexpand(inner, TRUE);
-  gtk_widget_set_halign(inner, GTK_ALIGN_CENTER);
   downloadSymbol_ = makeSymbol("arrow.down.circle.fill", 24);
   downloadLabel_ = makeLabel("", {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f, .centreLines = true});
-  gtk_box_append(GTK_BOX(inner), downloadSymbol_);
-  gtk_box_append(GTK_BOX(inner), downloadLabel_);
-  gtk_box_append(GTK_BOX(look), inner);
-  download_ = makePlainButton(look, "", [this] { pressDownload(); });
+  GtkWidget* look = addClasses(makeCentredRow(downloadSymbol_, downloadLabel_, 10), {"install-download"});
+  download_ = makeButton(look, "", {"sheet-plain"}, [this] { pressDownload(); });
   gtk_widget_set_name(download_, "install-download");
   gtk_box_append(GTK_BOX(stack), download_);
   errorLine_ = makeLabel("", {"sheet-caption", "install-error"}, {.xalign = 0.5f, .centreLines = true});
@@ -51,7 +45,7 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, DnsShield
   gtk_box_append(GTK_BOX(stack), errorLine_);
 
   // Instructions card.
-  GtkWidget* card = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card"});
+  GtkWidget* card = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card"});
   gtk_box_append(GTK_BOX(card), makeLabel(tr("How to Install App Icon Profile:"), {"sheet-headline", "sheet-white"}));
   const char* numbers[] = {"1", "2", "3"};
   for (int i = 0; i < 3; ++i) {
@@ -68,12 +62,12 @@ InstallToHomeSheet::InstallToHomeSheet(runtime::TirnPlatform platform, DnsShield
   gtk_box_append(GTK_BOX(stack), card);
 
   // Settings button.
-  GtkWidget* settingsLook = withClasses(
-      makeSymbolTextRow("gearshape.fill", 16, tr("Open iPhone Settings (Profile Downloaded)"),
-                        {"sheet-subheadline", "sheet-bold"}, 8),
-      {"install-settings"});
-  GtkWidget* settings = makePlainButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"),
-                                        [this] { shield_.openIOSSettings(); });
+  GtkWidget* settingsLabel = makeLabel(tr("Open iPhone Settings (Profile Downloaded)"),
+                                       {"sheet-subheadline", "sheet-bold"}, {.xalign = 0.5f, .centreLines = true});
+  GtkWidget* settingsLook =
+      addClasses(makeCentredRow(makeSymbol("gearshape.fill", 16), settingsLabel, 8), {"install-settings"});
+  GtkWidget* settings = makeButton(settingsLook, tr("Open iPhone Settings (Profile Downloaded)"), {"sheet-plain"},
+                                   [this] { shield_.openIOSSettings(); });
   gtk_widget_set_name(settings, "install-open-settings");
   gtk_box_append(GTK_BOX(stack), settings);
 
@@ -104,7 +98,7 @@ void InstallToHomeSheet::render() {
     gtk_widget_remove_css_class(face, "downloading");
   }
   gtk_widget_set_sensitive(download_, look.sensitive);
-  setAccessibleLabel(download_, look.label);
+  setAccessibleName(download_, look.label);
   gtk_label_set_text(GTK_LABEL(errorLine_), look.errorLine.c_str());
   gtk_widget_set_visible(errorLine_, !look.errorLine.empty());
 }

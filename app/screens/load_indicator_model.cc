@@ -1,15 +1,15 @@
 #include "app/screens/load_indicator_model.h"
 
-#include <algorithm>
-
 #include "app/runtime/localized.h"
+#include "app/runtime/web_load_progress_bar.h"
 
 namespace tirn::screens {
 
 LoadIndicatorLook loadIndicatorLook(double progress) {
   LoadIndicatorLook look;
-  look.barVisible = progress > 0.01 && progress < 0.99;
-  if (look.barVisible) look.barFraction = std::clamp(progress, 0.08, 1.0);
+  std::optional<double> fill = runtime::progressBarFill(progress);
+  look.barVisible = fill.has_value();
+  look.barFraction = fill.value_or(0);
   look.capsuleVisible = progress > 0.01 && progress < 0.55;
   return look;
 }

@@ -5,8 +5,10 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
+#include "app/runtime/web_load_progress_bar.h"
 #include "platform/published.h"
 
 namespace tirn::screens {
@@ -23,9 +25,8 @@ class LoadIndicatorOverlay {
   void update(double progress);
 
   GtkWidget* root_;
-  GtkWidget* bar_;
+  std::unique_ptr<runtime::WebLoadProgressBar> bar_;
   GtkWidget* capsule_;
-  double fraction_ = 0;
   platform::Subscription subscription_;
 };
 

@@ -1,7 +1,7 @@
 #include "app/screens/privacy_notice_view.h"
 
 #include "app/screens/privacy_notice_model.h"
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 
 namespace tirn::screens {
 
@@ -12,7 +12,7 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
                       gtk_widget_set_margin_end})
     margin(stack, 16);
 
-  GtkWidget* badge = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {"privacy-badge"});
+  GtkWidget* badge = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {"privacy-badge"});
   gtk_widget_set_halign(badge, GTK_ALIGN_CENTER);
   gtk_widget_set_margin_top(badge, 8);
   GtkWidget* bell = makeSymbol("bell.badge.fill", 32);
@@ -29,16 +29,16 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
     gtk_widget_set_margin_start(list, 16);
     gtk_widget_set_margin_end(list, 16);
     for (const NoticeCard& notice : cards) {
-      GtkWidget* card = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 6), {"notice-card"});
+      GtkWidget* card = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 6), {"notice-card"});
       gtk_widget_set_name(card, notice.id.c_str());
       gtk_box_append(GTK_BOX(card), makeLabel(notice.title, {"sheet-subheadline", "sheet-bold", "sheet-white"}));
       gtk_box_append(GTK_BOX(card), makeLabel(notice.message, {"sheet-caption", "notice-message"}));
       if (notice.linkLabel) {
-        GtkWidget* link = withClasses(gtk_button_new_with_label(notice.linkLabel->c_str()),
-                                      {"notice-link", "sheet-caption", "sheet-bold"});
+        GtkWidget* link = addClasses(gtk_button_new_with_label(notice.linkLabel->c_str()),
+                                     {"notice-link", "sheet-caption", "sheet-bold"});
         gtk_widget_set_halign(link, GTK_ALIGN_START);
         gtk_widget_set_margin_top(link, 2);
-        setAccessibleLabel(link, *notice.linkLabel);
+        setAccessibleName(link, *notice.linkLabel);
         std::string url = notice.linkUrl;
         onClicked(link, [this, url] {
           if (actions_.onOpenLink) actions_.onOpenLink(url);
@@ -51,7 +51,7 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
     gtk_box_append(GTK_BOX(stack), list);
   }
 
-  GtkWidget* privacy = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card", "privacy-card"});
+  GtkWidget* privacy = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12), {"sheet-card", "privacy-card"});
   for (const PrivacyRow& row : privacyRows()) {
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     GtkWidget* symbol = makeSymbol(row.symbol, 22, {row.colourClass});
@@ -67,27 +67,22 @@ TavixPrivacyNoticeSheet::TavixPrivacyNoticeSheet(const std::vector<Notice>& noti
   }
   gtk_box_append(GTK_BOX(stack), privacy);
 
-  GtkWidget* cacheLook = withClasses(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8), {"privacy-cache"});
-  GtkWidget* cacheInner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_hexpand(cacheInner, TRUE);
-  gtk_widget_set_halign(cacheInner, GTK_ALIGN_CENTER);
-  gtk_box_append(GTK_BOX(cacheInner), makeSymbol("trash.slash.fill", 16));
   cacheLabel_ = makeLabel(cacheButtonText(false), {"sheet-subheadline", "sheet-semibold"}, {.xalign = 0.5f});
-  gtk_box_append(GTK_BOX(cacheInner), cacheLabel_);
-  gtk_box_append(GTK_BOX(cacheLook), cacheInner);
-  cache_ = makePlainButton(cacheLook, cacheButtonText(false), [this] {
+  GtkWidget* cacheLook =
+      addClasses(makeCentredRow(makeSymbol("trash.slash.fill", 16), cacheLabel_, 8), {"privacy-cache"});
+  cache_ = makeButton(cacheLook, cacheButtonText(false), {"sheet-plain"}, [this] {
     if (actions_.onClearCache) actions_.onClearCache();
     cacheCleared_ = true;
     gtk_label_set_text(GTK_LABEL(cacheLabel_), cacheButtonText(true).c_str());
-    setAccessibleLabel(cache_, cacheButtonText(true));
+    setAccessibleName(cache_, cacheButtonText(true));
   });
   gtk_widget_set_name(cache_, "privacy-clear-cache");
   gtk_box_append(GTK_BOX(stack), cache_);
 
-  GtkWidget* ackLook = withClasses(
+  GtkWidget* ackLook = addClasses(
       makeLabel(tr("Got It • Continue Safely"), {"sheet-headline", "sheet-bold", "sheet-white"}, {.xalign = 0.5f}),
       {"sheet-primary"});
-  GtkWidget* acknowledge = makePlainButton(ackLook, tr("Got It • Continue Safely"), [this] {
+  GtkWidget* acknowledge = makeButton(ackLook, tr("Got It • Continue Safely"), {"sheet-plain"}, [this] {
     if (actions_.onAcknowledge) actions_.onAcknowledge();
   });
   gtk_widget_set_name(acknowledge, "privacy-acknowledge");

@@ -1,6 +1,6 @@
 #include "app/screens/server_screen_views.h"
 
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 #include "platform/main_queue.h"
 #include "platform/web_view.h"
 
@@ -9,13 +9,14 @@ namespace {
 
 GtkWidget* wideButton(const char* symbol, const std::string& text, std::initializer_list<const char*> textClasses,
                       const char* lookClass, std::function<void()> action) {
-  GtkWidget* look = withClasses(makeSymbolTextRow(symbol, 16, text, textClasses, 8), {lookClass});
-  return makePlainButton(look, text, std::move(action));
+  GtkWidget* label = makeLabel(text, textClasses, {.xalign = 0.5f, .centreLines = true});
+  GtkWidget* look = addClasses(makeCentredRow(symbol ? makeSymbol(symbol, 16) : nullptr, label, 8), {lookClass});
+  return makeButton(look, text, {"sheet-plain"}, std::move(action));
 }
 
 // Centres `panel` in a layer that fills the window, on `backgroundClass`.
 GtkWidget* centredLayer(GtkWidget* panel, const char* backgroundClass) {
-  GtkWidget* layer = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {backgroundClass});
+  GtkWidget* layer = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {backgroundClass});
   gtk_widget_set_hexpand(layer, TRUE);
   gtk_widget_set_vexpand(layer, TRUE);
   for (auto margin : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom, gtk_widget_set_margin_start,
@@ -37,7 +38,7 @@ GtkWidget* centredLayer(GtkWidget* panel, const char* backgroundClass) {
 TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std::string& serverURL,
                                            UrlOpener& opener, std::function<void()> onDismiss) {
   UpdatePopupContent content = updatePopupContent(appUpdate, serverURL);
-  GtkWidget* panel = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 14), {"update-panel"});
+  GtkWidget* panel = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 14), {"update-panel"});
   gtk_widget_set_halign(panel, GTK_ALIGN_FILL);
   gtk_box_append(GTK_BOX(panel), makeLabel(content.title, {"sheet-title3", "sheet-heavy", "sheet-white"}));
   gtk_box_append(GTK_BOX(panel), makeLabel(content.buildLine, {"sheet-caption", "sheet-bold", "sheet-violet-text"}));
@@ -59,8 +60,8 @@ TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std
     gtk_box_append(GTK_BOX(buttons), package);
   }
   if (content.showLater) {
-    GtkWidget* later = makePlainButton(
-        makeLabel(tr("Later"), {"sheet-subheadline", "sheet-bold", "update-later"}, {.xalign = 0.5f}), tr("Later"),
+    GtkWidget* later = makeButton(
+        makeLabel(tr("Later"), {"sheet-subheadline", "sheet-bold", "update-later"}, {.xalign = 0.5f}), tr("Later"), {"sheet-plain"},
         std::move(onDismiss));
     gtk_widget_set_name(later, "update-later-button");
     gtk_box_append(GTK_BOX(buttons), later);
@@ -72,7 +73,7 @@ TavixUpdatePopupView::TavixUpdatePopupView(const AppUpdate& appUpdate, const std
 
 TavixMaintenanceView::TavixMaintenanceView(const Maintenance& maintenance, std::function<void()> onRefresh) {
   MaintenanceTexts texts = maintenanceTexts(maintenance);
-  GtkWidget* panel = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 16), {"maintenance-panel"});
+  GtkWidget* panel = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 16), {"maintenance-panel"});
   gtk_box_append(GTK_BOX(panel), makeSymbol("wrench.and.screwdriver.fill", 46, {"sheet-system-yellow"}));
   gtk_box_append(GTK_BOX(panel), makeLabel(texts.title, {"sheet-title2", "sheet-heavy", "sheet-white"},
                                            {.xalign = 0.5f, .centreLines = true}));

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 #include "platform/main_queue.h"
 #include "platform/web_view.h"
 
@@ -26,7 +26,7 @@ SheetHost::SheetHost() {
   gtk_widget_set_name(root_.get(), "sheet-host");
 
   // The dimmer takes every click, so nothing under the sheet is reached.
-  GtkWidget* dimmer = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {"sheet-dimmer"});
+  GtkWidget* dimmer = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {"sheet-dimmer"});
   gtk_widget_set_hexpand(dimmer, TRUE);
   gtk_widget_set_vexpand(dimmer, TRUE);
   GtkGesture* swallow = gtk_gesture_click_new();
@@ -47,14 +47,14 @@ SheetHost::SheetHost() {
   revealedSignal_ = platform::SignalConnection(
       revealer_, g_signal_connect(revealer_, "notify::child-revealed", G_CALLBACK(onRevealedChanged), this));
 
-  pane_ = withClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {"sheet-pane"});
+  pane_ = addClasses(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0), {"sheet-pane"});
   gtk_widget_set_vexpand(pane_, TRUE);
   gtk_widget_set_overflow(pane_, GTK_OVERFLOW_HIDDEN);
   gtk_accessible_update_property(GTK_ACCESSIBLE(pane_), GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE, -1);
   gtk_revealer_set_child(GTK_REVEALER(revealer_), pane_);
 
-  header_ = withClasses(gtk_center_box_new(), {"sheet-header"});
-  closeButton_ = withClasses(gtk_button_new_with_label(tr("Close")), {"sheet-bar-button"});
+  header_ = addClasses(gtk_center_box_new(), {"sheet-header"});
+  closeButton_ = addClasses(gtk_button_new_with_label(tr("Close")), {"sheet-bar-button"});
   gtk_widget_set_name(closeButton_, "sheet-close");
   onClicked(closeButton_, [this] { close(); });
   headerTitle_ = makeLabel("", {"sheet-header-title"}, {.wrap = false, .xalign = 0.5f});
@@ -107,7 +107,7 @@ void SheetHost::present(GtkWidget* content, SheetOptions options, std::function<
   closed_ = std::move(closed);
   presented_ = true;
   gtk_button_set_label(GTK_BUTTON(closeButton_), options.closeLabel.c_str());
-  setAccessibleLabel(closeButton_, options.closeLabel);
+  setAccessibleName(closeButton_, options.closeLabel);
   gtk_label_set_text(GTK_LABEL(headerTitle_), options.largeTitle ? "" : options.title.c_str());
   gtk_label_set_text(GTK_LABEL(largeTitle_), options.title.c_str());
   gtk_widget_set_visible(largeTitle_, options.largeTitle);

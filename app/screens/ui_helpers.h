@@ -1,6 +1,8 @@
-// Small helpers the screens share to build their widgets in code: labels
-// and buttons with style classes and accessible names, click callbacks held
-// by the widget, symbol icons, and tying a view object's life to its widget.
+// Small helpers the screens, the sheets and the home screen share to build
+// their widgets in code: labels and buttons with style classes and
+// accessible names, click callbacks held by the widget, symbol icons, the
+// sheets' scroll area, and tying a view object's life to its widget.
+// Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,23 +18,42 @@ namespace tirn::screens {
 
 using Classes = std::initializer_list<const char*>;
 
-void addClasses(GtkWidget* widget, Classes classes);
+// Adds every class in `classes` to `widget`; returns `widget`.
+GtkWidget* addClasses(GtkWidget* widget, Classes classes);
 void setAccessibleName(GtkWidget* widget, const std::string& name);
 void setAccessibleDescription(GtkWidget* widget, const std::string& description);
 
-// A label that wraps at words; with `maxLines` (1 or more) it is cut to
-// that many lines with an ellipsis.
-GtkWidget* makeLabel(const std::string& text, Classes classes = {}, int maxLines = 0);
+struct LabelOptions {
+  bool wrap = true;
+  // Lines break between words only: a word wider than the line stays whole
+  // (and the label is at least that wide) rather than break.
+  bool wholeWords = false;
+  // 1: one line, cut with an ellipsis; more: wrapped and cut after that many
+  // lines; 0: no limit.
+  int maxLines = 0;
+  float xalign = 0;          // 0 leading, 0.5 centred
+  bool centreLines = false;  // wrapped lines centred
+  bool selectable = false;
+};
+GtkWidget* makeLabel(const std::string& text, Classes classes = {}, LabelOptions options = {});
 GtkWidget* makeBox(GtkOrientation orientation, int spacing, Classes classes = {});
-// A button around `child`, named `accessibleName`, calling `onClick`.
+// Calls `onClick` on every click; the callback lives as long as the button.
+void onClicked(GtkWidget* button, std::function<void()> onClick);
+// A button around `child` that draws no look of its own (`classes` give it
+// the screen's plain style), named `accessibleName`, calling `onClick`.
 GtkWidget* makeButton(GtkWidget* child, const std::string& accessibleName, Classes classes,
                       std::function<void()> onClick);
-// Calls `onClick` on every click; the callback lives as long as the button.
-void onButtonClicked(GtkWidget* button, std::function<void()> onClick);
-// A symbolic icon for a system symbol name at `pixelSize`.
+// A symbolic icon for a system symbol name at `pixelSize`; decoration only
+// (the control it sits in carries the name).
 GtkWidget* makeSymbol(const std::string& symbol, int pixelSize, Classes classes = {});
+// A horizontal row with `symbol` (none: null) and `label` centred in it;
+// the look of the sheets' wide buttons.
+GtkWidget* makeCentredRow(GtkWidget* symbol, GtkWidget* label, int spacing);
 void setMargins(GtkWidget* widget, int top, int end, int bottom, int start);
 GtkWidget* makeSpacer();
+// The vertical scroll area every sheet and server screen puts its content
+// in: no horizontal scrolling, no visible indicator.
+GtkWidget* makeSheetScroll(GtkWidget* content);
 
 // Gives `widget` ownership of `view`: it is deleted when the widget is
 // finalized.

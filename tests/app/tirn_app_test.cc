@@ -10,12 +10,13 @@
 #include "app/tirn_app_services.h"
 #include "platform/cookie_store.h"
 #include "tests/app/home/home_probes_support.h"
+#include "tests/app/runtime/translated_texts_support.h"
 #include "tests/app/runtime/web_view_pool_support.h"
+#include "tests/platform/cookie_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
 #include "tests/platform/test_server_support.h"
 #include "tests/platform/web_view_support.h"
-#include "tests/app/runtime/translated_texts_support.h"
 #include "tests/platform/platform_probes_support.h"
 #include "tests/app/runtime/runtime_probes_support.h"
 
@@ -280,9 +281,7 @@ TEST_F(TirnAppTest, TheHomeScreenSeesTheSessionInTheWebViewsCookieStore) {
   home::AccountService& accounts = home::HomeScreenProbe::model(*services.home).accounts();
   EXPECT_FALSE(accounts.isGoogleSignedIn());
 
-  bool added = false;
-  platform::addCookie(services.webSession, {".youtube.com", "SAPISID", "abc"}, [&] { added = true; });
-  ASSERT_TRUE(testing::runUntil([&] { return added; }));
+  ASSERT_TRUE(testing::addCookieAndWait(services.webSession, {".youtube.com", "SAPISID", "abc"}));
   int told = 0;
   platform::Subscription counting = accounts.observe([&] { ++told; });
   accounts.refreshSessionState();

@@ -51,6 +51,24 @@ Picture snapshotWidget(GtkWidget* widget, const std::string& path) {
   return picture;
 }
 
+std::string screenshotPath(const std::string& file) {
+  std::string folder;
+  if (const char* chosen = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) {
+    folder = chosen;
+  } else {
+    gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+    gchar* dir = g_path_get_dirname(exe ? exe : ".");
+    folder = dir;
+    g_free(dir);
+    g_free(exe);
+  }
+  const std::string path = folder + "/" + file;
+  gchar* parent = g_path_get_dirname(path.c_str());
+  g_mkdir_with_parents(parent, 0755);
+  g_free(parent);
+  return path;
+}
+
 bool near(const Picture::Pixel& pixel, std::uint32_t rgb, int tolerance) {
   int r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
   return std::abs(pixel.r - r) <= tolerance && std::abs(pixel.g - g) <= tolerance && std::abs(pixel.b - b) <= tolerance;

@@ -23,6 +23,11 @@ struct Picture {
 // window), saves it as a PNG at `path` when given, and returns its pixels.
 Picture snapshotWidget(GtkWidget* widget, const std::string& path = "");
 
+// Where a test's screenshot `file` (a name, or a path below the screenshot
+// folder) goes: $TIRN_TEST_SCREENSHOT_DIR when set, else the folder of the
+// running test program (the build directory). Makes the file's folder.
+std::string screenshotPath(const std::string& file);
+
 // True when `pixel` is within `tolerance` of #rrggbb on every channel.
 bool near(const Picture::Pixel& pixel, std::uint32_t rgb, int tolerance = 6);
 

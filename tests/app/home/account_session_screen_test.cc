@@ -4,9 +4,8 @@
 // avatar and the account card follow the cookies; the profile photo comes
 // through the real file chooser and shows in the header; a real Escape key
 // press closes the sheet.
-#include <gtk/gtk.h>
-
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "app/home/home_screen.h"
 #include "app/home/home_window.h"
@@ -22,6 +21,7 @@
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/key_press_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/platform/cookie_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -175,16 +175,8 @@ class AccountSessionScreenTest : public WebViewTest {
       ASSERT_TRUE(loadAndWait(platformView_->webView(), address));
     }
   }
-  void addCookie(const platform::Cookie& cookie) {
-    bool done = false;
-    platform::addCookie(session(), cookie, [&] { done = true; });
-    ASSERT_TRUE(runUntil([&] { return done; }));
-  }
-  void deleteCookie(const platform::Cookie& cookie) {
-    bool done = false;
-    platform::deleteCookie(session(), cookie, [&] { done = true; });
-    ASSERT_TRUE(runUntil([&] { return done; }));
-  }
+  void addCookie(const platform::Cookie& cookie) { ASSERT_TRUE(addCookieAndWait(session(), cookie)); }
+  void deleteCookie(const platform::Cookie& cookie) { ASSERT_TRUE(deleteCookieAndWait(session(), cookie)); }
 
   platform::AudioSession audio_;
   platform::NowPlayingCenter nowPlaying_;

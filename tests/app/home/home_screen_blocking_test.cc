@@ -3,17 +3,16 @@
 // host names (the session's proxy is the test server), the runtime's real
 // services (rule list, hiding styles, engine bridge, page bridge, pool).
 // Screenshots go into the build directory.
-#include <gtk/gtk.h>
-
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "app/home/home_screen.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/runtime/web_view_coordinator.h"
-#include "tests/app/home/home_probes_support.h"
-#include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/runtime/blocking_services_support.h"
 #include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/web_view_support.h"
 

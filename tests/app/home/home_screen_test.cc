@@ -2,25 +2,26 @@
 // catalog store, router and web view pool, with the services that are not
 // on this tree yet (configuration, updates, DNS, accounts) behind their
 // interfaces, and a test clock for the carousel.
-#include <gtk/gtk.h>
+#include "app/home/home_screen.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "app/home/home_runtime_services.h"
-#include "app/home/home_screen.h"
 #include "app/home/home_theme.h"
-#include "app/screens/load_indicator_view.h"
 #include "app/home/home_window.h"
 #include "app/home/home_workspaces.h"
 #include "app/home/media_pool_adapter.h"
 #include "app/home/user_defaults_home_settings.h"
+#include "app/screens/load_indicator_view.h"
 #include "platform/audio_session.h"
 #include "platform/now_playing.h"
-#include "tests/app/home/home_probes_support.h"
-#include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/runtime/blocking_services_support.h"
 #include "tests/app/runtime/png_bytes_support.h"
+#include "tests/app/screens/no_images_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -31,11 +32,6 @@ const bool kTestAccessibility = [] {
   g_setenv("GTK_A11Y", "test", TRUE);
   return true;
 }();
-
-class NoImages final : public screens::RemoteImageLoader {
- public:
-  void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
-};
 
 class HomeScreenTest : public WebViewTest {
  protected:

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,11 +23,11 @@
 #include "app/screens/load_indicator_model.h"
 #include "app/screens/privacy_notice_model.h"
 #include "app/screens/sheet_host.h"
-#include "app/home/home_theme.h"
-#include "app/screens/sheet_widgets.h"
+#include "app/screens/ui_helpers.h"
 #include "tests/app/home/home_fakes_support.h"
 #include "tests/app/home/screenshot_support.h"
 #include "tests/app/runtime/translated_texts_support.h"
+#include "tests/app/screens/no_images_support.h"
 #include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/main_loop_support.h"
 #include "tests/platform/profile_support.h"
@@ -41,16 +40,6 @@ const bool kTestAccessibility = [] {
   g_setenv("GTK_A11Y", "test", TRUE);
   return true;
 }();
-
-std::string screenshotPath(const std::string& name) {
-  if (const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) return std::string(folder) + "/" + name;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
-class NoImages final : public RemoteImageLoader {
- public:
-  void load(const std::string&, std::weak_ptr<void>, std::function<void(GdkTexture*)> done) override { done(nullptr); }
-};
 
 // Every label on screen under `root`.
 void collectTexts(GtkWidget* root, std::vector<std::string>& out) {
@@ -92,7 +81,7 @@ class LocalizedScreensTest : public ::testing::Test {
     host_->present(content, std::move(options), {});
     EXPECT_TRUE(testing::runUntil([this] { return screens::SheetHostProbe::isRevealed(*host_); },
                                   std::chrono::milliseconds(5000)));
-    testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath(screenshot));
+    testing::snapshotWidget(GTK_WIDGET(window_), testing::screenshotPath(screenshot));
     std::vector<std::string> texts;
     collectTexts(host_->widget(), texts);
     return texts;
@@ -164,7 +153,7 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   testing::FakeOpener opener;
   testing::FakeClipboard clipboard;
   testing::FakeScheduler scheduler;
-  NoImages images;
+  testing::NoImages images;
   testing::RemotePictures pictures;
   home::HomeModel model(home::HomeServices{store, router, configuration, updates, dns, accounts, pool, opener,
                                            clipboard, scheduler, settings});
@@ -172,7 +161,7 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   home::HomeHubView* hub = home::HomeHubView::create(model, scheduler, images, pictures.icons, nullptr);
   GtkWidget* overlay = gtk_window_get_child(window_);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), hub->widget());
-  testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath("localized-hub.png"));
+  testing::snapshotWidget(GTK_WIDGET(window_), testing::screenshotPath("localized-hub.png"));
 
   std::vector<std::string> texts;
   collectTexts(hub->widget(), texts);
@@ -200,7 +189,7 @@ TEST_F(LocalizedScreensTest, TheHubShowsTheCatalogsFixedTextsAndTheCatalogNamesA
   ASSERT_TRUE(model.browserShowingStartPage());
   home::BrowserWorkspaceView start(model, *browser, progress);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), start.widget());
-  testing::snapshotWidget(GTK_WIDGET(window_), screenshotPath("localized-browser-start.png"));
+  testing::snapshotWidget(GTK_WIDGET(window_), testing::screenshotPath("localized-browser-start.png"));
   texts.clear();
   collectTexts(start.widget(), texts);
   EXPECT_TRUE(shown("Flotte Seiten"));

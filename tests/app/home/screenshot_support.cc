@@ -13,16 +13,6 @@ void walk(GtkWidget* widget, const std::function<void(GtkWidget*)>& visit) {
 }
 }  // namespace
 
-std::string screenshotPath(const std::string& file) {
-  if (const char* folder = g_getenv("TIRN_TEST_SCREENSHOT_DIR")) return std::string(folder) + "/" + file;
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  gchar* dir = g_path_get_dirname(exe ? exe : ".");
-  std::string path = std::string(dir) + "/" + file;
-  g_free(dir);
-  g_free(exe);
-  return path;
-}
-
 GtkWidget* findByName(GtkWidget* root, const std::string& name) {
   GtkWidget* found = nullptr;
   walk(root, [&](GtkWidget* widget) {

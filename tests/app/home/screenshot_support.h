@@ -1,5 +1,5 @@
-// Screenshots and pixel probes of widgets in display tests
-// (widget_snapshot_support.h), and finding widgets by name.
+// Finding widgets in display tests by name, type and what is shown; with
+// the screenshots and pixel probes of widget_snapshot_support.h.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,10 +10,6 @@
 #include "tests/platform/widget_snapshot_support.h"
 
 namespace tirn::testing {
-
-// Where a test's screenshot `file` goes: $TIRN_TEST_SCREENSHOT_DIR when set,
-// else the build directory the test program runs from.
-std::string screenshotPath(const std::string& file);
 
 // The first widget under `root` (itself included) whose name is `name`.
 GtkWidget* findByName(GtkWidget* root, const std::string& name);

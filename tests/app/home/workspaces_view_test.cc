@@ -3,22 +3,23 @@
 // them), fixture pages from the test server, the real home model over
 // recording fakes of the services that are not local, and the real popup
 // sheet. Screenshots go into the build directory.
-#include "app/home/home_workspaces.h"
-
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/home/home_workspaces.h"
+#include "app/home/home_runtime_services.h"
 #include "app/home/media_pool_adapter.h"
 #include "app/home/user_defaults_home_settings.h"
 #include "app/screens/profile_state.h"
 #include "app/screens/screen_services.h"
-#include "tests/app/home/home_probes_support.h"
-#include "tests/app/home/blocking_services_support.h"
 #include "tests/app/home/home_fakes_support.h"
+#include "tests/app/home/home_probes_support.h"
 #include "tests/app/home/screenshot_support.h"
+#include "tests/app/runtime/blocking_services_support.h"
 #include "tests/app/screens/screens_probes_support.h"
 #include "tests/platform/web_view_support.h"
 
@@ -28,46 +29,11 @@ namespace {
 using home::HomeWorkspaces;
 using runtime::TirnPlatform;
 
-// The home model's pool operations over the real pool.
-class RealPlatformPool final : public home::PlatformPool {
- public:
-  explicit RealPlatformPool(runtime::WebViewPool& pool) : pool_(pool) {}
-  std::optional<PooledPage> pooledPage(const std::string& id) override {
-    WebKitWebView* view = pool_.webView(id);
-    if (!view) return std::nullopt;
-    const char* uri = webkit_web_view_get_uri(view);
-    return PooledPage{uri ? std::optional<std::string>(uri) : std::nullopt};
-  }
-  void remove(const std::string& id) override { pool_.remove(id); }
-  void setPipAppearance(bool on, const std::string& id) override { pool_.setPipAppearance(on, id); }
-  void suspendInactiveTabs(const std::optional<std::string>& except) override { pool_.suspendInactiveTabs(except); }
-  void resumeBackgroundMediaIfPlaying(bool allow) override { pool_.resumeBackgroundMediaIfPlaying(allow); }
-
- private:
-  runtime::WebViewPool& pool_;
-};
-
 void saveScreenshot(GtkWidget* widget, const std::string& name) {
-  // Let the window lay out and paint what changed: two frames of its clock.
-  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
-    gint64 start = gdk_frame_clock_get_frame_counter(clock);
-    gtk_widget_queue_draw(widget);
-    runUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + 2; }, std::chrono::milliseconds(2000));
-  }
-  drainMainContext();
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  EXPECT_NE(node, nullptr) << name;
-  if (node) {
-    GdkTexture* texture =
-        gsk_renderer_render_texture(gtk_native_get_renderer(gtk_widget_get_native(widget)), node, nullptr);
-    EXPECT_TRUE(gdk_texture_save_to_png(texture, screenshotPath(name + ".png").c_str()));
-    g_object_unref(texture);
-    gsk_render_node_unref(node);
-  }
-  g_object_unref(paintable);
+  const std::string path = screenshotPath(name + ".png");
+  g_remove(path.c_str());
+  EXPECT_FALSE(snapshotWidget(widget, path).empty()) << name;
+  EXPECT_TRUE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) << path;
 }
 
 // The widget's allocation (border box) in its parent, which is `reference`.
@@ -105,7 +71,7 @@ class WorkspacesViewTest : public WebViewTest {
     store_ = std::make_unique<runtime::PlatformStore>(*defaults_);
     services_ = std::make_unique<BlockingServices>(profile(), session(), *defaults_, server().url("/"));
     pool_ = &services_->pool();
-    homePool_ = std::make_unique<RealPlatformPool>(*pool_);
+    homePool_ = std::make_unique<home::WebViewPoolAdapter>(*pool_);
     media_ = std::make_unique<home::WebViewMediaPool>(*pool_);
     model_ = std::make_unique<home::HomeModel>(home::HomeServices{*store_, router_, configuration_, updates_, dns_,
                                                                   accounts_, *homePool_, opener_, clipboard_,
@@ -176,7 +142,7 @@ class WorkspacesViewTest : public WebViewTest {
   FakeSettings settings_;
   std::unique_ptr<BlockingServices> services_;
   runtime::WebViewPool* pool_ = nullptr;
-  std::unique_ptr<RealPlatformPool> homePool_;
+  std::unique_ptr<home::WebViewPoolAdapter> homePool_;
   std::unique_ptr<home::WebViewMediaPool> media_;
   std::unique_ptr<home::HomeModel> model_;
   std::unique_ptr<home::UserDefaultsHomeSettings> settingsProfile_;

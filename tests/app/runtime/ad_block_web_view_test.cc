@@ -390,7 +390,7 @@ TEST_F(AdBlockWebViewTest, PagePanelsAreDialogsNamingThePagesHost) {
   EXPECT_STREQ(adw_message_dialog_get_heading(dialog), "shop.example");
   EXPECT_STREQ(adw_message_dialog_get_body(dialog), "Leave the basket?");
   runUntil([] { return false; }, 300ms);
-  testing::snapshotWidget(GTK_WIDGET(dialog), "page_panel_confirm.png");
+  testing::snapshotWidget(GTK_WIDGET(dialog), testing::screenshotPath("page_panel_confirm.png"));
   adw_message_dialog_response(dialog, kPanelOk);
   ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(answer->json, "true");

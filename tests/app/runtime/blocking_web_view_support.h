@@ -1,8 +1,8 @@
 // Display-test fixture for blocking web views: fixture pages under the real
-// sites' host names (the session's proxy is the local server), a pool, the
-// rule-list store in the test's profile, a real core bridge whose page
-// queries and conversions are counted, the style cache, an account manager,
-// the real page bridge, and the bindings a screen would own.
+// sites' host names (the session's proxy is the local server), the
+// runtime's services (BlockingServices) with a real core bridge whose page
+// queries and conversions are counted, a stepped clock, and the bindings a
+// screen would own.
 #pragma once
 
 #include <atomic>
@@ -10,18 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "app/runtime/account_session_manager.h"
-#include "app/runtime/ad_block_rule_cache.h"
 #include "app/runtime/ad_block_web_view.h"
-#include "app/runtime/cosmetic_style_cache.h"
-#include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_coordinator.h"
-#include "app/runtime/web_view_pool.h"
-#include "platform/audio_session.h"
-#include "platform/content_filter_store.h"
-#include "platform/notification_center.h"
-#include "platform/now_playing.h"
 #include "platform/user_defaults.h"
+#include "tests/app/runtime/blocking_services_support.h"
 #include "tests/platform/web_view_support.h"
 
 namespace tirn::testing {
@@ -44,17 +36,17 @@ class BlockingWebViewTest : public WebViewTest {
   // Waits until the posted and worker work of the last page has settled.
   void settle(WebKitWebView* view);
 
-  runtime::AdBlockWebViewContext& context() { return context_; }
-  runtime::WebViewPool& pool() { return *pool_; }
-  runtime::AdBlockRuleCache& ruleCache() { return *ruleCache_; }
-  runtime::CosmeticStyleCache& styleCache() { return styleCache_; }
-  runtime::TirnCoreBridge& bridge() { return *bridge_; }
-  runtime::AccountSessionManager& accounts() { return *accounts_; }
-  platform::ContentFilterStore& filterStore() { return *filterStore_; }
+  runtime::AdBlockWebViewContext& context() { return services_->context(); }
+  runtime::WebViewPool& pool() { return services_->pool(); }
+  runtime::AdBlockRuleCache& ruleCache() { return services_->ruleCache(); }
+  runtime::CosmeticStyleCache& styleCache() { return services_->styleCache(); }
+  runtime::TirnCoreBridge& bridge() { return services_->bridge(); }
+  runtime::AccountSessionManager& accounts() { return services_->accounts(); }
+  platform::ContentFilterStore& filterStore() { return services_->filterStore(); }
   platform::UserDefaults& defaults() { return *defaults_; }
 
   // Makes a fresh rule cache over the same store (a later start).
-  void restartRuleCache();
+  void restartRuleCache() { services_->restartRuleCache(); }
 
   std::atomic<int> cosmeticQueries{0};
   std::atomic<int> conversions{0};
@@ -67,17 +59,8 @@ class BlockingWebViewTest : public WebViewTest {
   std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
 
  private:
-  platform::AudioSession audio_;
-  platform::NotificationCenter notifications_;
-  platform::NowPlayingCenter nowPlaying_;
-  std::unique_ptr<runtime::WebViewPool> pool_;
-  std::unique_ptr<runtime::TirnCoreBridge> bridge_;
-  std::unique_ptr<platform::ContentFilterStore> filterStore_;
-  std::unique_ptr<runtime::AdBlockRuleCache> ruleCache_;
-  runtime::CosmeticStyleCache styleCache_;
   std::unique_ptr<platform::UserDefaults> defaults_;
-  std::unique_ptr<runtime::AccountSessionManager> accounts_;
-  runtime::AdBlockWebViewContext context_;
+  std::unique_ptr<BlockingServices> services_;
 };
 
 }  // namespace tirn::testing

@@ -173,15 +173,16 @@ TEST(BrandAppIconViewWidget, ShowsTheTileUntilTheRemoteIconLoads) {
   EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(loading)), GTK_ACCESSIBLE_ROLE_IMG);
 
   // While loading: the drawn red tile, its corner clipped away.
-  g_mkdir_with_parents("screenshots/brand_icons", 0755);
-  testing::Picture whileLoading = testing::snapshotWidget(loading, "screenshots/brand_icons/widget-loading.png");
+  testing::Picture whileLoading =
+      testing::snapshotWidget(loading, testing::screenshotPath("screenshots/brand_icons/widget-loading.png"));
   ASSERT_EQ(whileLoading.width, 60);
   ASSERT_EQ(whileLoading.height, 60);
   EXPECT_EQ(rgba(whileLoading, 30, 4), 0xff0000ffu);
   EXPECT_EQ(whileLoading.at(0, 0).a, 0);
 
   // Loaded: the image fills the clipped square.
-  testing::Picture done = testing::snapshotWidget(loaded, "screenshots/brand_icons/widget-loaded.png");
+  testing::Picture done =
+      testing::snapshotWidget(loaded, testing::screenshotPath("screenshots/brand_icons/widget-loaded.png"));
   ASSERT_EQ(done.width, 60);
   ASSERT_EQ(done.height, 60);
   EXPECT_EQ(rgba(done, 30, 4), 0x00ff00ffu);
@@ -189,13 +190,14 @@ TEST(BrandAppIconViewWidget, ShowsTheTileUntilTheRemoteIconLoads) {
   EXPECT_EQ(done.at(0, 0).a, 0);
 
   // A failed load keeps the tile: the messenger gradient's blue.
-  testing::Picture failed = testing::snapshotWidget(broken, "screenshots/brand_icons/widget-failed.png");
+  testing::Picture failed =
+      testing::snapshotWidget(broken, testing::screenshotPath("screenshots/brand_icons/widget-failed.png"));
   ASSERT_EQ(failed.width, 60);
   ASSERT_EQ(failed.height, 60);
   EXPECT_GT(failed.at(30, 4).b, 200);
   EXPECT_LT(failed.at(30, 4).r, 100);
 
-  testing::Picture g = testing::snapshotWidget(mark, "screenshots/brand_icons/widget-g.png");
+  testing::Picture g = testing::snapshotWidget(mark, testing::screenshotPath("screenshots/brand_icons/widget-g.png"));
   ASSERT_EQ(g.width, 60);
   ASSERT_EQ(g.height, 60);
   EXPECT_EQ(g.at(0, 0).a, 0);

@@ -1,6 +1,6 @@
 // The drawn brand icons, rendered into cairo image surfaces and probed pixel
 // by pixel. The drawings are also saved as PNGs (screenshots/brand_icons/ in
-// the test's working folder) for people to look at.
+// the screenshot folder) for people to look at.
 #include "app/runtime/brand_icon_painter.h"
 
 #include <glib.h>
@@ -12,6 +12,7 @@
 
 #include "app/runtime/system_symbols.h"
 #include "app/runtime/tirn_platform.h"
+#include "tests/platform/widget_snapshot_support.h"
 
 namespace tirn::runtime {
 namespace {
@@ -48,9 +49,7 @@ class Canvas {
   }
 
   void save(const std::string& name) {
-    const std::string folder = "screenshots/brand_icons";
-    g_mkdir_with_parents(folder.c_str(), 0755);
-    cairo_surface_write_to_png(surface_, (folder + "/" + name + ".png").c_str());
+    cairo_surface_write_to_png(surface_, testing::screenshotPath("screenshots/brand_icons/" + name + ".png").c_str());
   }
 
  private:
@@ -398,8 +397,7 @@ TEST(SystemSymbols, EveryCatalogSymbolIsBundled) {
     cairo_surface_destroy(mask);
   }
   cairo_destroy(cr);
-  g_mkdir_with_parents("screenshots/brand_icons", 0755);
-  cairo_surface_write_to_png(strip, "screenshots/brand_icons/symbols.png");
+  cairo_surface_write_to_png(strip, testing::screenshotPath("screenshots/brand_icons/symbols.png").c_str());
   cairo_surface_destroy(strip);
   EXPECT_TRUE(hasBundledSymbol("play.fill"));
   EXPECT_EQ(bundledIconName("play.rectangle.fill"), "tirn-play-rectangle-fill-symbolic");

@@ -1,18 +1,18 @@
-// The runtime's real services behind the home screen's blocking web views,
-// made as the composition root makes them, for display tests: the pool
-// (with a local warm-up page), the engine bridge with its engine built, the
-// rule-list store in the test's profile and its cache, the hiding styles,
-// the account manager, the notification center the page bridge posts to,
-// and the context every blocking web view gets (blockingViewContext).
+// The runtime's real services behind blocking web views, made as the
+// composition root makes them, for display tests: the pool (with a local
+// warm-up page), the engine bridge with its engine built, the rule-list
+// store in the test's profile and its cache, the hiding styles, the account
+// manager, the notification center the page bridge posts to, and the
+// context every blocking web view gets (blockingViewContext).
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "app/home/home_runtime_services.h"
 #include "app/runtime/account_session_manager.h"
 #include "app/runtime/ad_block_rule_cache.h"
+#include "app/runtime/blocking_view_context.h"
 #include "app/runtime/cosmetic_style_cache.h"
 #include "app/runtime/tirn_core_bridge.h"
 #include "app/runtime/web_view_pool.h"
@@ -29,6 +29,9 @@ namespace tirn::testing {
 class BlockingServices {
  public:
   struct Options {
+    // The engine's functions the bridge calls (a test may wrap them to count
+    // or fail calls).
+    runtime::CoreFunctions core = runtime::CoreFunctions::real();
     // The built-in list's conversion fails: no view ever gets a rule list
     // (the coordinator's own popup check is then the only one).
     bool conversionFails = false;
@@ -39,6 +42,8 @@ class BlockingServices {
   BlockingServices(TemporaryProfile& profile, platform::WebSession& session, platform::UserDefaults& defaults,
                    const std::string& warmupBaseUri)
       : BlockingServices(profile, session, defaults, warmupBaseUri, Options()) {}
+  // Lets the workers' page queries end, then takes the views down before
+  // the rule cache and the bridge they use.
   ~BlockingServices();
   BlockingServices(const BlockingServices&) = delete;
   BlockingServices& operator=(const BlockingServices&) = delete;
@@ -46,13 +51,17 @@ class BlockingServices {
   // Loads the rule list (compiling it, the first time in a profile) and
   // waits for it.
   bool preloadRuleList(std::chrono::milliseconds timeout = std::chrono::seconds(120));
+  // Makes a fresh rule cache over the same store (a later start).
+  void restartRuleCache();
 
   runtime::WebViewPool& pool() { return *pool_; }
   runtime::TirnCoreBridge& bridge() { return *bridge_; }
   runtime::AdBlockRuleCache& ruleCache() { return *ruleCache_; }
+  runtime::CosmeticStyleCache& styleCache() { return styleCache_; }
   runtime::AccountSessionManager& accounts() { return *accounts_; }
+  platform::ContentFilterStore& filterStore() { return *filterStore_; }
   platform::NotificationCenter& notifications() { return notifications_; }
-  const runtime::AdBlockWebViewContext& context() const { return context_; }
+  runtime::AdBlockWebViewContext& context() { return context_; }
 
  private:
   platform::AudioSession audio_;

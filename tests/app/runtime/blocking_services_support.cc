@@ -1,4 +1,4 @@
-#include "tests/app/home/blocking_services_support.h"
+#include "tests/app/runtime/blocking_services_support.h"
 
 #include "platform/worker_thread.h"
 #include "tests/platform/main_loop_support.h"
@@ -12,21 +12,19 @@ BlockingServices::BlockingServices(TemporaryProfile& profile, platform::WebSessi
   options.warmupHtml = "<!doctype html><title>warm-up</title>";
   options.warmupBaseUri = warmupBaseUri;
   pool_ = std::make_unique<runtime::WebViewPool>(session, audio_, nowPlaying_, options);
-  runtime::CoreFunctions core = runtime::CoreFunctions::real();
+  runtime::CoreFunctions core = std::move(serviceOptions.core);
   if (serviceOptions.conversionFails) core.convertToContentBlocking = [](const char*) -> char* { return nullptr; };
   bridge_ = std::make_unique<runtime::TirnCoreBridge>(std::move(core));
   bridge_->prepareEngine();
   filterStore_ = std::make_unique<platform::ContentFilterStore>(runtime::ruleListStoreFolder(profile.directories()));
-  runtime::TirnCoreBridge* bridge = bridge_.get();
-  ruleCache_ =
-      std::make_unique<runtime::AdBlockRuleCache>(*filterStore_, [bridge] { return bridge->contentBlockingJSON(); });
+  restartRuleCache();
   accounts_ = std::make_unique<runtime::AccountSessionManager>(session, defaults);
-  context_ = home::blockingViewContext({.pool = *pool_,
-                                        .ruleCache = *ruleCache_,
-                                        .styleCache = styleCache_,
-                                        .bridge = *bridge_,
-                                        .accounts = accounts_.get(),
-                                        .notifications = notifications_});
+  context_ = runtime::blockingViewContext({.pool = *pool_,
+                                           .ruleCache = *ruleCache_,
+                                           .styleCache = styleCache_,
+                                           .bridge = *bridge_,
+                                           .accounts = accounts_.get(),
+                                           .notifications = notifications_});
 }
 
 BlockingServices::~BlockingServices() {
@@ -37,6 +35,13 @@ BlockingServices::~BlockingServices() {
   ruleCache_.reset();
   drainMainContext();
   bridge_.reset();
+}
+
+void BlockingServices::restartRuleCache() {
+  runtime::TirnCoreBridge* bridge = bridge_.get();
+  ruleCache_ =
+      std::make_unique<runtime::AdBlockRuleCache>(*filterStore_, [bridge] { return bridge->contentBlockingJSON(); });
+  context_.ruleCache = ruleCache_.get();
 }
 
 bool BlockingServices::preloadRuleList(std::chrono::milliseconds timeout) {
