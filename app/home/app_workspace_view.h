@@ -22,13 +22,12 @@ class AppWorkspaceView {
   const TirnPlatform& platform() const { return controls_.platform(); }
   // Puts `view` into the web layer, taking it from wherever it was.
   void setWebView(WebKitWebView* view) { slot_.show(view); }
-  WebKitWebView* webView() const { return slot_.view(); }
-  OrbControls& controls() { return controls_; }
   // A layer between the web view and the menu for the load indicator
   // (it takes no touches): append its widget here.
   GtkBox* loadIndicatorSlot() const { return GTK_BOX(loadSlot_); }
 
  private:
+  friend struct AppWorkspaceViewProbe;
   platform::GObjectPtr<GtkWidget> overlay_;
   WebViewSlot slot_;
   GtkWidget* loadSlot_ = nullptr;  // owned by the overlay

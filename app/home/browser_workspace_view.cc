@@ -72,10 +72,6 @@ BrowserWorkspaceView::BrowserWorkspaceView(HomeModel& model, TirnPlatform platfo
 
 BrowserWorkspaceView::~BrowserWorkspaceView() { modelChanged_.cancel(); }
 
-bool BrowserWorkspaceView::showingStartPage() const {
-  return g_strcmp0(gtk_stack_get_visible_child_name(GTK_STACK(root_.get())), kStartPage) == 0;
-}
-
 GtkWidget* BrowserWorkspaceView::buildStartPage() {
   GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
 
@@ -182,7 +178,6 @@ GtkWidget* BrowserWorkspaceView::buildStartPage() {
     gtk_widget_set_hexpand(button, TRUE);
     screens::onClicked(button, [this, address = site.address] { model_.launchBrowserQuery(address); });
     gtk_grid_attach(GTK_GRID(grid), button, static_cast<int>(i % 3), static_cast<int>(i / 3), 1, 1);
-    quickSites_.push_back(button);
   }
   gtk_box_append(GTK_BOX(quick), grid);
   gtk_box_append(GTK_BOX(body), quick);

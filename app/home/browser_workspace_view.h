@@ -28,20 +28,9 @@ class BrowserWorkspaceView {
 
   GtkWidget* widget() const { return root_.get(); }
   void setWebView(WebKitWebView* view) { slot_.show(view); }
-  WebKitWebView* webView() const { return slot_.view(); }
-
-  // For tests and the frame.
-  GtkEditable* searchField() const { return GTK_EDITABLE(search_); }
-  GtkEditable* addressField() const { return GTK_EDITABLE(address_); }
-  GtkWidget* searchButton() const { return go_; }
-  GtkWidget* backButton() const { return back_; }
-  GtkWidget* searchHomeButton() const { return searchHome_; }
-  GtkWidget* desktopButton() const { return desktop_; }
-  GtkWidget* capsule() const { return capsule_; }
-  GtkWidget* quickSiteButton(std::size_t index) const { return quickSites_.at(index); }
-  bool showingStartPage() const;
 
  private:
+  friend struct BrowserWorkspaceViewProbe;
   GtkWidget* buildStartPage();
   GtkWidget* buildWebMode();
   void refresh();
@@ -61,7 +50,6 @@ class BrowserWorkspaceView {
   GtkWidget* count_ = nullptr;
   std::unique_ptr<runtime::WebLoadProgressBar> progress_;
   WebViewSlot slot_;
-  std::vector<GtkWidget*> quickSites_;
   bool desktopShown_ = false;
   bool following_ = false;  // the fields are being set from the model
   Subscription modelChanged_;

@@ -34,14 +34,9 @@ class MediaLayerView {
   // Shows `view` (null: none) in the player and follows the models.
   void show(WebKitWebView* view);
 
-  GtkWidget* player() const { return player_.get(); }
-  WebKitWebView* view() const { return viewport_.view(); }
-  OrbControls* controls() const { return controls_.get(); }
-  // The mini player's drag on the overlay (for tests: overlay coordinates).
-  GtkGesture* miniDrag() const { return hook_.drag(); }
-  const std::vector<GtkWidget*>& buttons() const { return buttonWidgets_; }
 
  private:
+  friend struct MediaLayerViewProbe;
   void refresh();
   void rebuildButtons();
   static void measureViewport(GtkWidget*, GtkOrientation, int, int*, int*, int*, int*);

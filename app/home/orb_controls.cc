@@ -113,15 +113,10 @@ void OrbControls::rebuildRows() {
 
 void OrbControls::refresh() {
   if (model_.isDesktopMode() != rowsDesktopMode_) rebuildRows();
-  const bool menu = visible_ && model_.showAppMenu();
+  const bool menu = model_.showAppMenu();
   gtk_widget_set_visible(backdrop_.get(), menu);
   gtk_widget_set_visible(panel_.get(), menu);
-  gtk_widget_set_visible(orb_.get(), visible_);
-}
-
-void OrbControls::setVisible(bool visible) {
-  visible_ = visible;
-  refresh();
+  gtk_widget_set_visible(orb_.get(), TRUE);
 }
 
 void OrbControls::attach(GtkOverlay* overlay) {

@@ -34,7 +34,6 @@ class OrbControls {
   // the orb on top) and places them; detach() takes them out again.
   void attach(GtkOverlay* overlay);
   void detach();
-  void setVisible(bool visible);
   // Follows the menu flag and the desktop mode.
   void refresh();
 
@@ -42,13 +41,9 @@ class OrbControls {
   GtkWidget* orb() const { return orb_.get(); }
   GtkWidget* panel() const { return panel_.get(); }
   GtkWidget* backdrop() const { return backdrop_.get(); }
-  // The drag on the overlay that moves the orb (for tests: its signals take
-  // offsets in the overlay's coordinates).
-  GtkGesture* orbDrag() const { return hook_.drag(); }
-  // The rows' buttons, top to bottom.
-  const std::vector<GtkWidget*>& rowButtons() const { return rowButtons_; }
 
  private:
+  friend struct OrbControlsProbe;
   void rebuildRows();
   OrbLimits limits() const;
   static gboolean onChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
@@ -67,7 +62,6 @@ class OrbControls {
   std::vector<GtkWidget*> rowButtons_;
   bool rowsDesktopMode_ = false;
   OverlayHook hook_;
-  bool visible_ = true;
   bool touchOnOrb_ = false;
 };
 

@@ -1,15 +1,23 @@
-// What tests read of the home screen's models beyond their calls.
+// What tests read of the home screen's models and views beyond their calls.
 #pragma once
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
+#include <cstring>
+#include <vector>
+
+#include "app/home/app_workspace_view.h"
+#include "app/home/browser_workspace_view.h"
 #include "app/home/home_frame.h"
 #include "app/home/home_hub_view.h"
 #include "app/home/home_screen.h"
 #include "app/home/home_sheets.h"
 #include "app/home/home_workspaces.h"
 #include "app/home/media_layer_model.h"
+#include "app/home/media_layer_view.h"
+#include "app/home/orb_controls.h"
 #include "app/home/poster_carousel_view.h"
 #include "app/home/web_requests.h"
 #include "app/home/workspace_geometry.h"
@@ -76,6 +84,42 @@ struct HomeWorkspacesProbe {
   static MediaLayerModel& mediaLayer(HomeWorkspaces& workspaces) { return workspaces.layer_; }
   static MediaLayerView& mediaLayerView(HomeWorkspaces& workspaces) { return workspaces.mediaView_; }
   static AppWorkspaceView* appWorkspace(const HomeWorkspaces& workspaces) { return workspaces.app_.get(); }
+};
+
+struct AppWorkspaceViewProbe {
+  static WebKitWebView* webView(const AppWorkspaceView& app) { return app.slot_.view(); }
+  static OrbControls& controls(AppWorkspaceView& app) { return app.controls_; }
+};
+
+struct BrowserWorkspaceViewProbe {
+  static WebKitWebView* webView(const BrowserWorkspaceView& browser) { return browser.slot_.view(); }
+  static GtkEditable* searchField(const BrowserWorkspaceView& browser) { return GTK_EDITABLE(browser.search_); }
+  static GtkEditable* addressField(const BrowserWorkspaceView& browser) { return GTK_EDITABLE(browser.address_); }
+  static GtkWidget* backButton(const BrowserWorkspaceView& browser) { return browser.back_; }
+  static GtkWidget* desktopButton(const BrowserWorkspaceView& browser) { return browser.desktop_; }
+  static GtkWidget* capsule(const BrowserWorkspaceView& browser) { return browser.capsule_; }
+  // The stack shows its start page (named "start"), not the web view.
+  static bool showingStartPage(const BrowserWorkspaceView& browser) {
+    const char* shown = gtk_stack_get_visible_child_name(GTK_STACK(browser.root_.get()));
+    return shown && std::strcmp(shown, "start") == 0;
+  }
+};
+
+struct MediaLayerViewProbe {
+  static GtkWidget* player(const MediaLayerView& layer) { return layer.player_.get(); }
+  static WebKitWebView* view(const MediaLayerView& layer) { return layer.viewport_.view(); }
+  static OrbControls* controls(const MediaLayerView& layer) { return layer.controls_.get(); }
+  // The mini player's drag on the overlay (its signals take overlay coordinates).
+  static GtkGesture* miniDrag(const MediaLayerView& layer) { return layer.hook_.drag(); }
+  static const std::vector<GtkWidget*>& buttons(const MediaLayerView& layer) { return layer.buttonWidgets_; }
+};
+
+struct OrbControlsProbe {
+  // The drag on the overlay that moves the orb (its signals take offsets in
+  // the overlay's coordinates).
+  static GtkGesture* orbDrag(const OrbControls& orb) { return orb.hook_.drag(); }
+  // The rows' buttons, top to bottom.
+  static const std::vector<GtkWidget*>& rowButtons(const OrbControls& orb) { return orb.rowButtons_; }
 };
 
 }  // namespace tirn::home

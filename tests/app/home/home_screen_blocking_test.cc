@@ -137,7 +137,7 @@ TEST_F(HomeScreenBlockingTest, AnOpenedPlatformIsProtectedStyledAndBridged) {
   open("reddit", "http://www.reddit.com/r/cats/");
   home::AppWorkspaceView* app = home::HomeWorkspacesProbe::appWorkspace(workspaces());
   ASSERT_NE(app, nullptr);
-  WebKitWebView* view = app->webView();
+  WebKitWebView* view = home::AppWorkspaceViewProbe::webView(*app);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(services_->pool().webView("reddit"), view);
   GtkWidget* workspaceLayer =
@@ -163,7 +163,7 @@ TEST_F(HomeScreenBlockingTest, AnOpenedPlatformIsProtectedStyledAndBridged) {
   drainMainContext();
   model().openPlatform(entry("reddit"));
   drainMainContext();
-  EXPECT_EQ(home::HomeWorkspacesProbe::appWorkspace(workspaces())->webView(), view);
+  EXPECT_EQ(home::AppWorkspaceViewProbe::webView(*home::HomeWorkspacesProbe::appWorkspace(workspaces())), view);
   pause(300);
   EXPECT_EQ(server().requestCount("www.reddit.com/r/cats/"), 1);
   EXPECT_EQ(count(view, "#__tirn_dynamic_css__"), 1);
@@ -198,23 +198,23 @@ TEST_F(HomeScreenBlockingTest, TheWorkspaceShowsTheLoadIndicatorWhileAPageLoadsA
   // "Fast Reload" brings the page itself.
   model().requestReload();
   ASSERT_TRUE(runUntil([&] { return server().requestCount("www.reddit.com/r/cats/") == 2; }));
-  ASSERT_TRUE(waitForScript(app->webView(), "!!document.getElementById('post')"));
+  ASSERT_TRUE(waitForScript(home::AppWorkspaceViewProbe::webView(*app), "!!document.getElementById('post')"));
 
   // The orb's menu over the page.
-  home::OrbControls& controls = app->controls();
+  home::OrbControls& controls = home::AppWorkspaceViewProbe::controls(*app);
   press(controls.orb());
   ASSERT_TRUE(model().showAppMenu());
   EXPECT_TRUE(isShown(controls.panel()));
-  EXPECT_EQ(controls.rowButtons().size(), 5u);
-  ASSERT_TRUE(waitForScript(app->webView(), "document.readyState == 'complete'"));
+  EXPECT_EQ(home::OrbControlsProbe::rowButtons(controls).size(), 5u);
+  ASSERT_TRUE(waitForScript(home::AppWorkspaceViewProbe::webView(*app), "document.readyState == 'complete'"));
   // Two animation frames of the page: it has been painted.
-  evaluate(app->webView(), "window.__painted = 0; requestAnimationFrame(() => requestAnimationFrame(() => "
-                           "window.__painted = 1)); 1");
-  EXPECT_TRUE(waitForScript(app->webView(), "window.__painted == 1"));
+  evaluate(home::AppWorkspaceViewProbe::webView(*app),
+           "window.__painted = 0; requestAnimationFrame(() => requestAnimationFrame(() => window.__painted = 1)); 1");
+  EXPECT_TRUE(waitForScript(home::AppWorkspaceViewProbe::webView(*app), "window.__painted == 1"));
   pause(300);
   waitForFrames(GTK_WIDGET(screen().window()));
   snapshotWidget(GTK_WIDGET(screen().window()), screenshotPath("home_app_mode_orb_menu.png"));
-  press(controls.rowButtons().front());  // "Switch App / Home"
+  press(home::OrbControlsProbe::rowButtons(controls).front());  // "Switch App / Home"
   EXPECT_FALSE(model().selectedPlatform().has_value());
   EXPECT_TRUE(isShown(findByName(home::HomeScreenProbe::frame(screen())->widget(), "tirn-home-hub")));
 }
@@ -244,7 +244,7 @@ TEST_F(HomeScreenBlockingTest, TheProgressFollowsThePagesOwnEstimate) {
 TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPlayer) {
   open("youtube", "http://m.youtube.com/watch?v=fixture01");
   home::MediaLayerView& layer = home::HomeWorkspacesProbe::mediaLayerView(workspaces());
-  WebKitWebView* view = layer.view();
+  WebKitWebView* view = home::MediaLayerViewProbe::view(layer);
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(waitForLoadFinished(view));
   EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(workspaces()).isFullScreen());
@@ -259,14 +259,14 @@ TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPla
   ASSERT_TRUE(model().minimizedMediaPlatform().has_value());
   EXPECT_EQ(model().minimizedMediaPlatform()->id, "youtube");
   EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(workspaces()).isMini());
-  EXPECT_EQ(layer.view(), view);
+  EXPECT_EQ(home::MediaLayerViewProbe::view(layer), view);
   // The page wears its mini-player styling.
   EXPECT_TRUE(waitForScript(view, "document.documentElement.classList.contains('__tirn_pip_active__')"));
 
   // The mini player over the real hub: 192 x 108, 12 from the trailing
   // edge and 76 from the bottom.
   GtkWidget* frame = home::HomeScreenProbe::frame(screen())->widget();
-  graphene_rect_t bounds = boundsIn(layer.player(), frame);
+  graphene_rect_t bounds = boundsIn(home::MediaLayerViewProbe::player(layer), frame);
   const float width = static_cast<float>(gtk_widget_get_width(frame));
   const float height = static_cast<float>(gtk_widget_get_height(frame));
   EXPECT_EQ(bounds.size.width, 192);
@@ -277,9 +277,9 @@ TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPla
 
   // Pause, then the picture-in-picture button: the page's own function
   // takes the pause back and plays.
-  press(layer.buttons()[0]);
+  press(home::MediaLayerViewProbe::buttons(layer)[0]);
   ASSERT_TRUE(waitForScript(view, "video.paused"));
-  press(layer.buttons()[1]);
+  press(home::MediaLayerViewProbe::buttons(layer)[1]);
   EXPECT_TRUE(waitForScript(view, "!video.paused"));
   EXPECT_EQ(server().requestCount("m.youtube.com/watch"), 1);
   pause(400);
@@ -293,7 +293,7 @@ TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPla
   EXPECT_TRUE(outline) << "mini player outline";
 
   // Expanded again: full size, no styling, the same page.
-  press(layer.buttons()[2]);
+  press(home::MediaLayerViewProbe::buttons(layer)[2]);
   EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(workspaces()).isFullScreen());
   EXPECT_TRUE(waitForScript(view, "!document.documentElement.classList.contains('__tirn_pip_active__')"));
   EXPECT_EQ(server().requestCount("m.youtube.com/watch"), 1);
@@ -301,14 +301,14 @@ TEST_F(HomeScreenBlockingTest, APageMessageShrinksTheMediaPlatformIntoTheMiniPla
 
 TEST_F(HomeScreenBlockingTest, SwitchingMediaPlatformsPausesTheOneThatLeaves) {
   open("youtube", "http://m.youtube.com/watch?v=fixture01");
-  WebKitWebView* video = home::HomeWorkspacesProbe::mediaLayerView(workspaces()).view();
+  WebKitWebView* video = home::MediaLayerViewProbe::view(home::HomeWorkspacesProbe::mediaLayerView(workspaces()));
   ASSERT_NE(video, nullptr);
   ASSERT_TRUE(waitForLoadFinished(video));
   evaluate(video, "v = document.getElementById('main-video'); v.loop = true; v.play(); true");
   ASSERT_TRUE(waitForScript(video, "!v.paused && v.currentTime > 0.1"));
 
   open("ytmusic", "http://music.youtube.com/");
-  WebKitWebView* music = home::HomeWorkspacesProbe::mediaLayerView(workspaces()).view();
+  WebKitWebView* music = home::MediaLayerViewProbe::view(home::HomeWorkspacesProbe::mediaLayerView(workspaces()));
   ASSERT_NE(music, nullptr);
   ASSERT_NE(music, video);
   ASSERT_TRUE(waitForLoadFinished(music));
@@ -322,18 +322,18 @@ TEST_F(HomeScreenBlockingTest, SwitchingMediaPlatformsPausesTheOneThatLeaves) {
   // And back: the music stops, the video page is the pooled one, not reloaded.
   model().openPlatform(entry("youtube"));
   drainMainContext();
-  EXPECT_EQ(home::HomeWorkspacesProbe::mediaLayerView(workspaces()).view(), video);
+  EXPECT_EQ(home::MediaLayerViewProbe::view(home::HomeWorkspacesProbe::mediaLayerView(workspaces())), video);
   EXPECT_TRUE(waitForScript(music, "t.paused"));
   EXPECT_EQ(server().requestCount("m.youtube.com/watch"), 1);
 }
 
 TEST_F(HomeScreenBlockingTest, APopupShowsInTheSignInSheetAndCloseClearsIt) {
   open("reddit", "http://www.reddit.com/r/cats/");
-  WebKitWebView* view = home::HomeWorkspacesProbe::appWorkspace(workspaces())->webView();
+  WebKitWebView* view = home::AppWorkspaceViewProbe::webView(*home::HomeWorkspacesProbe::appWorkspace(workspaces()));
   ASSERT_TRUE(waitForLoadFinished(view));
   home::HomeSheets& sheets = *home::HomeScreenProbe::sheets(screen());
-  screens::SheetHost& host = host;
-  screens::SheetArbiter& arbiter = arbiter;
+  screens::SheetHost& host = home::HomeSheetsProbe::host(sheets);
+  screens::SheetArbiter& arbiter = home::HomeSheetsProbe::arbiter(sheets);
 
   ASSERT_TRUE(evaluate(view, "document.getElementById('login').click(); 1").ok);
   ASSERT_TRUE(runUntil([&] {
@@ -386,8 +386,8 @@ TEST_F(HomeScreenBlockingTest, ARefusedPopupIsCountedInTheBrowsersCapsule) {
   drainMainContext();
   home::BrowserWorkspaceView* browser = workspaces().browserWorkspace();
   ASSERT_NE(browser, nullptr);
-  ASSERT_NE(browser->webView(), nullptr);
-  WebKitWebView* view = browser->webView();
+  ASSERT_NE(home::BrowserWorkspaceViewProbe::webView(*browser), nullptr);
+  WebKitWebView* view = home::BrowserWorkspaceViewProbe::webView(*browser);
   ASSERT_TRUE(runUntil([&] { return server().requestCount("news.example/opener") == 1; }));
   ASSERT_TRUE(waitForLoadFinished(view));
 
@@ -401,7 +401,7 @@ TEST_F(HomeScreenBlockingTest, ARefusedPopupIsCountedInTheBrowsersCapsule) {
   model().showBrowserSearchHome();
   drainMainContext();
   std::vector<std::string> texts;
-  for (GtkWidget* label : findAllOfType(browser->capsule(), GTK_TYPE_LABEL))
+  for (GtkWidget* label : findAllOfType(home::BrowserWorkspaceViewProbe::capsule(*browser), GTK_TYPE_LABEL))
     texts.push_back(gtk_label_get_text(GTK_LABEL(label)));
   EXPECT_EQ(texts, std::vector<std::string>{"1"});
   waitForFrames(GTK_WIDGET(screen().window()));

@@ -429,10 +429,11 @@ TEST_F(HomeScreenTest, ADeepLinkOpensItsPlatform) {
   EXPECT_FALSE(isShown(named("tirn-home-hub")));
 
   // The way home: the orb's menu, "Switch App / Home".
-  home::OrbControls& orb = home::HomeWorkspacesProbe::appWorkspace(*workspaces_)->controls();
+  home::OrbControls& orb =
+      home::AppWorkspaceViewProbe::controls(*home::HomeWorkspacesProbe::appWorkspace(*workspaces_));
   gtk_widget_activate(orb.orb());
   ASSERT_TRUE(runUntil([&] { return model_->showAppMenu(); }));
-  gtk_widget_activate(orb.rowButtons().front());
+  gtk_widget_activate(home::OrbControlsProbe::rowButtons(orb).front());
   ASSERT_TRUE(runUntil([&] { return !model_->showAppMenu(); }));
   drainMainContext();
   EXPECT_FALSE(model_->selectedPlatform().has_value());

@@ -168,7 +168,7 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   ASSERT_TRUE(waitForLoadFinished(view));
   ASSERT_TRUE(waitForScript(view, "window.seconds >= 1"));
   const std::string loadId = evaluate(view, "String(window.loadId)").string.value_or("");
-  GtkWidget* player = home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).player();
+  GtkWidget* player = home::MediaLayerViewProbe::player(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_));
   graphene_rect_t full = boundsIn(player, overlay_);
   EXPECT_EQ(full.size.width, 390);
   EXPECT_EQ(full.size.height, 844);
@@ -196,7 +196,7 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   settle();
 
   // Drag it twice: the second drag starts where the first left it.
-  GtkGesture* drag = home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).miniDrag();
+  GtkGesture* drag = home::MediaLayerViewProbe::miniDrag(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_));
   graphene_rect_t at = boundsIn(player, overlay_);
   auto dragBy = [&](double dx, double dy) {
     graphene_rect_t now = boundsIn(player, overlay_);
@@ -213,7 +213,7 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   EXPECT_EQ(moved.origin.y, at.origin.y - 130);
 
   // Full again through the expand button.
-  clickButton(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).buttons()[2]);
+  clickButton(home::MediaLayerViewProbe::buttons(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_))[2]);
   EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(*workspaces_).isFullScreen());
   EXPECT_EQ(boundsIn(player, overlay_).size.width, 390);
   runUntil([] { return false; }, std::chrono::milliseconds(600));
@@ -228,7 +228,7 @@ TEST_F(WorkspacesViewTest, TheMediaPlayerShrinksAndGrowsWithoutReloading) {
   // Close removes it from the pool.
   model_->goHome();
   settle();
-  clickButton(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).buttons()[3]);
+  clickButton(home::MediaLayerViewProbe::buttons(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_))[3]);
   EXPECT_EQ(pool_->webView("youtube"), nullptr);
   EXPECT_FALSE(home::HomeWorkspacesProbe::mediaLayer(*workspaces_).platform().has_value());
   EXPECT_FALSE(gtk_widget_get_visible(player));
@@ -239,8 +239,8 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
   settle();
   home::AppWorkspaceView* app = home::HomeWorkspacesProbe::appWorkspace(*workspaces_);
   ASSERT_NE(app, nullptr);
-  ASSERT_TRUE(waitForLoadFinished(app->webView()));
-  home::OrbControls& controls = app->controls();
+  ASSERT_TRUE(waitForLoadFinished(home::AppWorkspaceViewProbe::webView(*app)));
+  home::OrbControls& controls = home::AppWorkspaceViewProbe::controls(*app);
   GtkWidget* workspace = app->widget();
   graphene_rect_t orb = boundsIn(controls.orb(), workspace);
   EXPECT_EQ(orb.origin.x, 280);
@@ -257,7 +257,7 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
       {"past the trailing edge and the bottom", 900, 900, 330, 337},
       {"from the clamp, past the leading edge", -900, -100, 8, 237},
   };
-  GtkGesture* drag = controls.orbDrag();
+  GtkGesture* drag = home::OrbControlsProbe::orbDrag(controls);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     graphene_rect_t now = boundsIn(controls.orb(), workspace);
@@ -275,11 +275,11 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
   clickButton(controls.orb());
   EXPECT_TRUE(model_->showAppMenu());
   EXPECT_TRUE(gtk_widget_get_visible(controls.panel()));
-  ASSERT_EQ(controls.rowButtons().size(), 5u);
+  ASSERT_EQ(home::OrbControlsProbe::rowButtons(controls).size(), 5u);
   saveScreenshot(GTK_WIDGET(window().window()), "workspaces_app_mode_orb_menu");
   // Titles wider than the panel take a second line, broken at a space only
   // ("Sign-Up" stays whole); none is cut.
-  for (GtkWidget* button : controls.rowButtons()) {
+  for (GtkWidget* button : home::OrbControlsProbe::rowButtons(controls)) {
     std::vector<GtkWidget*> labels = findAllOfType(button, GTK_TYPE_LABEL);
     ASSERT_EQ(labels.size(), 1u);
     PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(labels[0]));
@@ -304,11 +304,11 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
     EXPECT_GT(glow.b, glow.g + 40) << "violet, not gray";
   }
   // The desktop row, then the next opening names the other mode.
-  clickButton(controls.rowButtons()[3]);
+  clickButton(home::OrbControlsProbe::rowButtons(controls)[3]);
   EXPECT_FALSE(model_->showAppMenu());
   EXPECT_TRUE(model_->isDesktopMode());
   clickButton(controls.orb());
-  GtkWidget* row = controls.rowButtons()[3];
+  GtkWidget* row = home::OrbControlsProbe::rowButtons(controls)[3];
   EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(gtk_widget_get_last_child(gtk_button_get_child(GTK_BUTTON(row)))))),
             "Mobile Layout");
   // The backdrop closes it.
@@ -321,16 +321,17 @@ TEST_F(WorkspacesViewTest, TheOrbTapsDragsAndOpensItsMenu) {
   graphene_rect_t rest = boundsIn(controls.orb(), workspace);
   model_->openPlatform(entry("youtube"), local("/media"));
   settle();
-  home::OrbControls* media = home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).controls();
+  home::OrbControls* media =
+      home::MediaLayerViewProbe::controls(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_));
   ASSERT_NE(media, nullptr);
-  EXPECT_EQ(media->rowButtons().size(), 7u);
+  EXPECT_EQ(home::OrbControlsProbe::rowButtons(*media).size(), 7u);
   graphene_rect_t shared = boundsIn(media->orb(), overlay_);
   EXPECT_EQ(shared.origin.x, rest.origin.x);
   EXPECT_EQ(shared.origin.y, rest.origin.y);
   // "Minimize Mini Player" sends it to the corner.
-  clickButton(media->rowButtons()[0]);
+  clickButton(home::OrbControlsProbe::rowButtons(*media)[0]);
   EXPECT_TRUE(home::HomeWorkspacesProbe::mediaLayer(*workspaces_).isMini());
-  EXPECT_EQ(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_).controls(), nullptr);
+  EXPECT_EQ(home::MediaLayerViewProbe::controls(home::HomeWorkspacesProbe::mediaLayerView(*workspaces_)), nullptr);
 }
 
 TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothing) {
@@ -356,23 +357,24 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
   settle();
   home::BrowserWorkspaceView* browser = workspaces_->browserWorkspace();
   ASSERT_NE(browser, nullptr);
-  EXPECT_TRUE(browser->showingStartPage());
+  EXPECT_TRUE(home::BrowserWorkspaceViewProbe::showingStartPage(*browser));
   saveScreenshot(GTK_WIDGET(window().window()), "workspaces_browser_start_page");
 
   // A query opens the search address.
-  gtk_editable_set_text(browser->searchField(), "  zebrafinch marmalade ");
+  gtk_editable_set_text(home::BrowserWorkspaceViewProbe::searchField(*browser), "  zebrafinch marmalade ");
   EXPECT_EQ(model_->browserSearchDraft(), "  zebrafinch marmalade ");
-  g_signal_emit_by_name(browser->searchField(), "activate");
+  g_signal_emit_by_name(home::BrowserWorkspaceViewProbe::searchField(*browser), "activate");
   settle();
-  EXPECT_FALSE(browser->showingStartPage());
-  EXPECT_EQ(std::string(gtk_editable_get_text(browser->searchField())), "");
+  EXPECT_FALSE(home::BrowserWorkspaceViewProbe::showingStartPage(*browser));
+  EXPECT_EQ(std::string(gtk_editable_get_text(home::BrowserWorkspaceViewProbe::searchField(*browser))), "");
   ASSERT_TRUE(runUntil([&] { return !refused.empty(); }));
   EXPECT_EQ(refused.back(), "https://www.mojeek.com/search?q=zebrafinch%20marmalade");
-  EXPECT_EQ(std::string(gtk_editable_get_text(browser->addressField())), refused.back());
+  GtkEditable* address = home::BrowserWorkspaceViewProbe::addressField(*browser);
+  EXPECT_EQ(std::string(gtk_editable_get_text(address)), refused.back());
 
   // A dotted name opens https.
-  gtk_editable_set_text(browser->addressField(), "quokkaexample.org");
-  g_signal_emit_by_name(browser->addressField(), "activate");
+  gtk_editable_set_text(address, "quokkaexample.org");
+  g_signal_emit_by_name(address, "activate");
   ASSERT_TRUE(runUntil([&] { return refused.size() == 2; }));
   EXPECT_EQ(refused.back(), "https://quokkaexample.org/");
 
@@ -385,24 +387,24 @@ TEST_F(WorkspacesViewTest, ThePrivateBrowserSearchesOpensAddressesAndKeepsNothin
   model_->launchBrowserQuery(server().url("/other"));
   ASSERT_TRUE(runUntil([&] { return webkit_web_view_can_go_back(browserView.get()); }));
   ASSERT_TRUE(waitForLoadFinished(browserView.get()));
-  clickButton(browser->backButton());
+  clickButton(home::BrowserWorkspaceViewProbe::backButton(*browser));
   ASSERT_TRUE(runUntil([&] { return std::string(webkit_web_view_get_uri(browserView.get())) == server().url("/site"); }));
   ASSERT_TRUE(waitForLoadFinished(browserView.get()));
-  EXPECT_FALSE(browser->showingStartPage());
+  EXPECT_FALSE(home::BrowserWorkspaceViewProbe::showingStartPage(*browser));
   ASSERT_FALSE(webkit_web_view_can_go_back(browserView.get()));
-  clickButton(browser->backButton());
-  EXPECT_TRUE(browser->showingStartPage());
+  clickButton(home::BrowserWorkspaceViewProbe::backButton(*browser));
+  EXPECT_TRUE(home::BrowserWorkspaceViewProbe::showingStartPage(*browser));
 
   // The desktop button shows the mode in force.
   model_->launchBrowserQuery(server().url("/site"));
   settle();
-  clickButton(browser->desktopButton());
+  clickButton(home::BrowserWorkspaceViewProbe::desktopButton(*browser));
   EXPECT_TRUE(model_->isDesktopMode());
 
   // The capsule leaves for the hub's shield page.
   model_->showBrowserSearchHome();
   settle();
-  clickButton(browser->capsule());
+  clickButton(home::BrowserWorkspaceViewProbe::capsule(*browser));
   EXPECT_FALSE(model_->selectedPlatform().has_value());
   EXPECT_EQ(model_->selectedTab(), "shield");
 
@@ -433,8 +435,8 @@ TEST_F(WorkspacesViewTest, APopupWindowShowsInTheSignInSheetUntilClosed) {
   home::HomeSheets sheets(window().window(),
                           home::HomeSheetsServices{*model_, *store_, [] {}, profileState, pictures.icons});
   sheets.attach(GTK_OVERLAY(overlay_));  // above the media layer
-  screens::SheetHost& host = host;
-  screens::SheetArbiter& arbiter = arbiter;
+  screens::SheetHost& host = home::HomeSheetsProbe::host(sheets);
+  screens::SheetArbiter& arbiter = home::HomeSheetsProbe::arbiter(sheets);
   workspaces_->setPopupSheet(&sheets);
 
   server().addPage("/opener", "<!doctype html><body style='background:#123'>opener</body>");
