@@ -41,15 +41,17 @@ class LoopbackResponder {
   LoopbackResponder& operator=(const LoopbackResponder&) = delete;
 
   std::uint16_t port() const { return port_; }
+
+  struct State;
+
+ private:
+  friend struct LoopbackResponderProbe;
+  LoopbackResponder() = default;
   // Connections answered (reply written or attempted) so far.
   int answered() const;
   // Connections still open.
   int openConnections() const;
 
-  struct State;
-
- private:
-  LoopbackResponder() = default;
   std::uint16_t port_ = 0;
   std::shared_ptr<State> state_;
 };

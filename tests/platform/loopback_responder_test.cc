@@ -8,6 +8,7 @@
 
 #include "platform/gobject_ptr.h"
 #include "tests/platform/main_loop_support.h"
+#include "tests/platform/platform_probes_support.h"
 #include "tests/platform/tcp_client_support.h"
 
 namespace tirn::platform {
@@ -71,7 +72,7 @@ TEST(LoopbackResponderTest, EveryKindOfClientGetsTheWholeReplyWithoutAReset) {
     EXPECT_EQ(result.received.size(), reply.size());
     EXPECT_TRUE(result.received == reply);
   }
-  EXPECT_EQ(responder->answered(), static_cast<int>(cases.size()));
+  EXPECT_EQ(LoopbackResponderProbe::answered(*responder), static_cast<int>(cases.size()));
 }
 
 TEST(LoopbackResponderTest, AClientThatClosesAtOnceStillCausesOneAnswerAttempt) {
@@ -80,7 +81,7 @@ TEST(LoopbackResponderTest, AClientThatClosesAtOnceStillCausesOneAnswerAttempt) 
   std::vector<std::future<TcpResult>> futures;
   futures.push_back(startExchange(responder->port(), {.send = "", .halfClose = false, .closeAtOnce = true}));
   waitAll(futures);
-  EXPECT_TRUE(runUntil([&] { return responder->answered() == 1 && responder->openConnections() == 0; }, 5s));
+  EXPECT_TRUE(runUntil([&] { return LoopbackResponderProbe::answered(*responder) == 1 && LoopbackResponderProbe::openConnections(*responder) == 0; }, 5s));
 }
 
 TEST(LoopbackResponderTest, FiftyClientsAtOnceEachGetTheWholeReply) {
@@ -96,7 +97,7 @@ TEST(LoopbackResponderTest, FiftyClientsAtOnceEachGetTheWholeReply) {
     EXPECT_FALSE(results[i].reset);
     EXPECT_TRUE(results[i].received == reply);
   }
-  EXPECT_TRUE(runUntil([&] { return responder->openConnections() == 0; }, 5s));
+  EXPECT_TRUE(runUntil([&] { return LoopbackResponderProbe::openConnections(*responder) == 0; }, 5s));
 }
 
 TEST(LoopbackResponderTest, ListensOnlyOn127001) {
@@ -151,7 +152,7 @@ TEST(LoopbackResponderTest, GoingAwayClosesTheListenerAndEveryConnection) {
     // A client that holds its connection open without a full head.
     std::vector<std::future<TcpResult>> futures;
     futures.push_back(startExchange(port, {.send = "GET", .readTimeoutSeconds = 10}));
-    ASSERT_TRUE(runUntil([&] { return responder->openConnections() == 1; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return LoopbackResponderProbe::openConnections(*responder) == 1; }, 5s));
     responder.reset();
     auto results = waitAll(futures);
     EXPECT_TRUE(results[0].received.empty()) << "a released listener answers nothing";

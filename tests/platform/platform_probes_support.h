@@ -8,6 +8,7 @@
 
 #include "platform/background_task.h"
 #include "platform/http_session.h"
+#include "platform/loopback_responder.h"
 #include "platform/mpris_player.h"
 #include "platform/other_media_players.h"
 #include "platform/remote_commands.h"
@@ -19,6 +20,11 @@ namespace tirn::platform {
 struct HttpRequestProbe {
   // The handle still holds its request: from get() until cancel() or forget().
   static bool holdsRequest(const HttpRequest& request) { return request.state_ != nullptr; }
+};
+
+struct LoopbackResponderProbe {
+  static int answered(const LoopbackResponder& responder) { return responder.answered(); }
+  static int openConnections(const LoopbackResponder& responder) { return responder.openConnections(); }
 };
 
 struct UserDefaultsProbe {
