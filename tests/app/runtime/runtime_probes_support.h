@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 
 #include "app/runtime/cosmetic_style_cache.h"
 #include "app/runtime/mpris_media_remote.h"
 #include "app/runtime/remote_icon_cache.h"
-#include "app/runtime/tirn_core_bridge.h"
+#include "tests/app/runtime/tirn_core_bridge_probe_support.h"
 
 namespace tirn::runtime {
 
@@ -23,14 +22,6 @@ struct MprisMediaRemoteProbe {
 struct RemoteIconCacheProbe {
   // How many images the cache holds.
   static std::size_t size(const RemoteIconCache& cache) { return cache.entries_.size(); }
-};
-
-struct TirnCoreBridgeProbe {
-  // The engine exists.
-  static bool hasEngine(const TirnCoreBridge& bridge) {
-    std::lock_guard<std::mutex> hold(bridge.engineLock_);
-    return bridge.engine_ != nullptr;
-  }
 };
 
 }  // namespace tirn::runtime

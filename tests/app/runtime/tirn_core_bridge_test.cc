@@ -1,7 +1,7 @@
 // The core bridge over the real core and over a core that fails or counts.
 // GTK-free: also built alone for the sanitizer runs (tools/sanitize.sh).
 #include "app/runtime/tirn_core_bridge.h"
-#include "tests/app/runtime/runtime_probes_support.h"
+#include "tests/app/runtime/tirn_core_bridge_probe_support.h"
 
 #include <gtest/gtest.h>
 
