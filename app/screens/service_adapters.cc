@@ -43,14 +43,9 @@ Subscription UpdateManagerUpdates::observe(std::function<void()> changed) {
 }
 
 Subscription DnsShieldAdapter::observe(std::function<void()> changed) {
-  auto enabled = std::make_shared<Subscription>(manager_.isEnabled.observe([changed](const bool&) { changed(); }));
-  auto status = std::make_shared<Subscription>(manager_.statusMessage.observe([changed](const std::string&) { changed(); }));
-  auto guide = std::make_shared<Subscription>(manager_.showProfileGuide.observe([changed](const bool&) { changed(); }));
-  return Subscription([enabled, status, guide] {
-    enabled->cancel();
-    status->cancel();
-    guide->cancel();
-  });
+  return both(manager_.isEnabled.observe([changed](const bool&) { changed(); }),
+              both(manager_.statusMessage.observe([changed](const std::string&) { changed(); }),
+                   manager_.showProfileGuide.observe([changed](const bool&) { changed(); })));
 }
 
 AccountSessionAccounts::AccountSessionAccounts(runtime::AccountSessionManager& manager)
