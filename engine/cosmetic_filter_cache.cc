@@ -1,8 +1,10 @@
 #include "engine/cosmetic_filter_cache.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <utility>
 
 #include "engine/cosmetic_filter_utils.h"
@@ -96,46 +98,67 @@ void CosmeticFilterCache::gather_host_rules(std::string_view host,
                                                         tables->hostname_values());
 
   cosmetic_host_keys(host, keys);
+  // Each pass takes the keys a batch at a time and finds the batch's places
+  // in a table in one go (see flat_lower_bounds).
+  static constexpr std::size_t kBatch = 8;
+  std::array<std::size_t, kBatch> hide_at;
+  std::array<std::size_t, kBatch> script_at;
+  std::array<std::size_t, kBatch> rules_at;
+  const auto batch_of = [&keys](std::size_t from) {
+    return std::span<const std::uint64_t>(keys).subspan(from, std::min(kBatch, keys.size() - from));
+  };
   // With procedural rules, each key's specific rules are looked up once for
   // both passes; without, only the second pass needs them.
   std::vector<const fb::HostnameSpecificRules*> rules_of_key;
   if (procedural != nullptr) rules_of_key.assign(keys.size(), nullptr);
 
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    const std::uint64_t key = keys[k];
-    for (const flatbuffers::String* selector : hide_map.get(key)) hides.push_back(view(selector));
-    for (const flatbuffers::String* stored : script_map.get(key)) {
-      const auto [permission, script] = cosmetic_filter_utils::decode_script_with_permission(view(stored));
-      auto [it, inserted] = scripts.try_emplace(std::string(script), permission);
-      if (!inserted) it->second.bits |= permission.bits;
-    }
-    if (procedural == nullptr) continue;
-    rules_of_key[k] = specific.get(key);
-    if (rules_of_key[k] != nullptr) {
-      for_each_text(rules_of_key[k]->procedural_action(),
-                    [&](std::string_view text) { procedural->emplace(text); });
+  for (std::size_t from = 0; from < keys.size(); from += kBatch) {
+    const std::span<const std::uint64_t> batch = batch_of(from);
+    flat_lower_bounds(hide_map.keys(), batch, std::span(hide_at));
+    flat_lower_bounds(script_map.keys(), batch, std::span(script_at));
+    if (procedural != nullptr) flat_lower_bounds(specific.keys(), batch, std::span(rules_at));
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const std::uint64_t key = batch[i];
+      for (const flatbuffers::String* selector : hide_map.get_from(key, hide_at[i])) {
+        hides.push_back(view(selector));
+      }
+      for (const flatbuffers::String* stored : script_map.get_from(key, script_at[i])) {
+        const auto [permission, script] = cosmetic_filter_utils::decode_script_with_permission(view(stored));
+        auto [it, inserted] = scripts.try_emplace(std::string(script), permission);
+        if (!inserted) it->second.bits |= permission.bits;
+      }
+      if (procedural == nullptr) continue;
+      const fb::HostnameSpecificRules* rules = specific.get_from(key, rules_at[i]);
+      rules_of_key[from + i] = rules;
+      if (rules != nullptr) {
+        for_each_text(rules->procedural_action(), [&](std::string_view text) { procedural->emplace(text); });
+      }
     }
   }
 
   bool scripts_cleared = false;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    const fb::HostnameSpecificRules* rules =
-        procedural != nullptr ? rules_of_key[k] : specific.get(keys[k]);
-    if (rules == nullptr) continue;
-    for_each_text(rules->unhide(), [&](std::string_view selector) { exceptions.push_back(selector); });
-    if (procedural != nullptr) {
-      for_each_text(rules->procedural_action_exception(),
-                    [&](std::string_view text) { procedural->erase(std::string(text)); });
-    }
-    for_each_text(rules->uninject_script(), [&](std::string_view script) {
-      if (scripts_cleared) return;
-      if (script.empty()) {
-        scripts.clear();
-        scripts_cleared = true;
-        return;
+  for (std::size_t from = 0; from < keys.size(); from += kBatch) {
+    const std::span<const std::uint64_t> batch = batch_of(from);
+    if (procedural == nullptr) flat_lower_bounds(specific.keys(), batch, std::span(rules_at));
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const fb::HostnameSpecificRules* rules =
+          procedural != nullptr ? rules_of_key[from + i] : specific.get_from(batch[i], rules_at[i]);
+      if (rules == nullptr) continue;
+      for_each_text(rules->unhide(), [&](std::string_view selector) { exceptions.push_back(selector); });
+      if (procedural != nullptr) {
+        for_each_text(rules->procedural_action_exception(),
+                      [&](std::string_view text) { procedural->erase(std::string(text)); });
       }
-      scripts.erase(std::string(script));
-    });
+      for_each_text(rules->uninject_script(), [&](std::string_view script) {
+        if (scripts_cleared) return;
+        if (script.empty()) {
+          scripts.clear();
+          scripts_cleared = true;
+          return;
+        }
+        scripts.erase(std::string(script));
+      });
+    }
   }
 }
 

@@ -43,6 +43,12 @@ constexpr std::uint64_t zero_bytes(std::uint64_t word) {
   return ~(((word & ~kHighs) + ~kHighs) | word) & kHighs;
 }
 
+// The high bit of each byte of `word` that is a quotation mark or a
+// backslash, and no other bit.
+constexpr std::uint64_t marks_of(std::uint64_t word) {
+  return zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
+}
+
 // The eight bytes at `bytes`, in memory order from the lowest byte.
 std::uint64_t load_word(const char* bytes) {
   std::uint64_t word;
@@ -77,7 +83,7 @@ DirectQuoting direct_quoting(std::string_view text) {
   const auto scan = [&](std::uint64_t word) {
     control |= (word - kOnes * 0x20) & ~word & kHighs;
     high |= word & kHighs;
-    const std::uint64_t marks = zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
+    const std::uint64_t marks = marks_of(word);
     backslashes += static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
   };
   const std::size_t whole = text.size() / 8 * 8;
@@ -96,17 +102,22 @@ char* put_direct(char* out, std::string_view text, std::size_t backslashes) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
+  // Without a branch per byte (whether a byte is a mark follows no pattern
+  // the processor could learn): a backslash goes down each time, and stays
+  // only before a mark; otherwise the byte itself is written over it.
   const auto put_bytes = [&out](const char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (bytes[i] == '"' || bytes[i] == '\\') *out++ = '\\';
-      *out++ = bytes[i];
+      const char byte = bytes[i];
+      *out = '\\';
+      out += (byte == '"') | (byte == '\\');
+      *out++ = byte;
     }
   };
   // Words without a mark, most of them, go as they are.
   std::size_t at = 0;
   for (; at + 8 <= text.size(); at += 8) {
     const std::uint64_t word = load_word(text.data() + at);
-    if ((zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'))) != 0) {
+    if (marks_of(word) != 0) {
       put_bytes(text.data() + at, 8);
       continue;
     }

@@ -64,8 +64,11 @@ class FlatMapView {
   }
 
   // The table stored under `key`, or null.
-  const T* get(std::uint64_t key) const {
-    const std::size_t position = flat_lower_bound(keys_, key);
+  const T* get(std::uint64_t key) const { return get_from(key, flat_lower_bound(keys_, key)); }
+
+  // The same, from the key's lower bound among keys() (flat_lower_bounds
+  // finds several at once).
+  const T* get_from(std::uint64_t key, std::size_t position) const {
     if (position < keys_.size() && keys_[position] == key) {
       return values_->Get(static_cast<flatbuffers::uoffset_t>(position));
     }

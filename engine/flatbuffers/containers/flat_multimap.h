@@ -70,6 +70,33 @@ std::size_t flat_lower_bound(std::span<const K> keys, K key) {
   return keys[lo] < key ? lo + 1 : lo;
 }
 
+// flat_lower_bound of each of `wanted`, written to `positions` (at least as
+// long). The bisections take their steps side by side, a batch of keys at
+// a time: the loads of one search then overlap with those of the others
+// instead of each waiting for the one before.
+template <typename K>
+void flat_lower_bounds(std::span<const K> keys, std::span<const K> wanted,
+                       std::span<std::size_t> positions) {
+  if (positions.size() < wanted.size()) std::abort();
+  if (keys.empty()) {
+    std::fill_n(positions.begin(), wanted.size(), std::size_t{0});
+    return;
+  }
+  constexpr std::size_t kBatch = 8;
+  for (std::size_t from = 0; from < wanted.size(); from += kBatch) {
+    const std::size_t count = std::min(kBatch, wanted.size() - from);
+    const K* want = wanted.data() + from;
+    std::size_t lo[kBatch] = {};
+    std::size_t size = keys.size();
+    while (size > 1) {
+      const std::size_t half = size / 2;
+      for (std::size_t i = 0; i < count; ++i) lo[i] = keys[lo[i] + half] < want[i] ? lo[i] + half : lo[i];
+      size -= half;
+    }
+    for (std::size_t i = 0; i < count; ++i) positions[from + i] = keys[lo[i]] < want[i] ? lo[i] + 1 : lo[i];
+  }
+}
+
 // Builder side. K is std::uint32_t or std::uint64_t; V is a FlatBuffers
 // offset or a type with `flat_offset()`.
 template <typename K, typename V>
@@ -180,8 +207,12 @@ class FlatMultiMapView {
     std::size_t last_;
   };
 
-  Range get(K key) const {
-    std::size_t first = flat_lower_bound(keys_, key);
+  Range get(K key) const { return get_from(key, flat_lower_bound(keys_, key)); }
+
+  // The same, from the key's lower bound among keys() (flat_lower_bounds
+  // finds several at once).
+  Range get_from(K key, std::size_t first) const {
+    first = std::min(first, keys_.size());
     std::size_t last = first;
     while (last < keys_.size() && keys_[last] == key) ++last;
     return Range(values_, first, last);

@@ -81,15 +81,22 @@ TEST(FlatMultiMap, EmptyBuilderWritesTwoEmptyVectors) {
 }
 
 TEST(FlatMultiMap, LowerBoundAgreesWithStandardSearch) {
-  // Every key of a few shapes, present or not, including runs of equal keys.
+  // Every key of a few shapes, present or not, including runs of equal keys;
+  // the batch search takes all the probes at once (more than one batch, so
+  // a short last batch too).
   const std::vector<std::vector<std::uint32_t>> shapes = {
       {}, {5}, {5, 5}, {1, 2, 3}, {1, 1, 2, 2, 2, 9, 9}, {0, 4, 4, 4, 4, 4, 4, 4, 8, 12, 12}};
+  std::vector<std::uint32_t> probes;
+  for (std::uint32_t probe = 0; probe < 14; ++probe) probes.push_back(probe);
   for (const auto& keys : shapes) {
-    for (std::uint32_t probe = 0; probe < 14; ++probe) {
+    std::vector<std::size_t> batched(probes.size(), 99);
+    flat_lower_bounds(std::span<const std::uint32_t>(keys), std::span<const std::uint32_t>(probes),
+                      std::span<std::size_t>(batched));
+    for (const std::uint32_t probe : probes) {
       SCOPED_TRACE(::testing::Message() << "size " << keys.size() << " probe " << probe);
-      const auto expected = std::lower_bound(keys.begin(), keys.end(), probe) - keys.begin();
-      EXPECT_EQ(flat_lower_bound(std::span<const std::uint32_t>(keys), probe),
-                static_cast<std::size_t>(expected));
+      const auto expected = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), probe) - keys.begin());
+      EXPECT_EQ(flat_lower_bound(std::span<const std::uint32_t>(keys), probe), expected);
+      EXPECT_EQ(batched[probe], expected);
     }
   }
 }
