@@ -195,9 +195,16 @@ void CosmeticFilterCache::hostname_hide_selectors(const ResourceStorage& resourc
   ScriptletPermissions scripts;
   gather_host_rules(host, out.host_keys, out.specific, out.exceptions, scripts, nullptr);
 
-  const auto sort_unique = [](std::vector<std::string_view>& texts) {
-    std::sort(texts.begin(), texts.end(), cosmetic_filter_utils::SelectorLess());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  // In SelectorLess order, each text once. Each text's first eight bytes
+  // are read once, beside it, so most comparisons touch no text at all.
+  const auto sort_unique = [&keyed = out.keyed](std::vector<std::string_view>& texts) {
+    keyed.clear();
+    for (const std::string_view text : texts) keyed.emplace_back(cosmetic_filter_utils::leading_bytes(text), text);
+    std::sort(keyed.begin(), keyed.end());
+    texts.clear();
+    for (const auto& [key, text] : keyed) {
+      if (texts.empty() || texts.back() != text) texts.push_back(text);
+    }
   };
   sort_unique(out.specific);
   sort_unique(out.exceptions);

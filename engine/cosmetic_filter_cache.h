@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/filters/filter_data_context.h"
@@ -44,7 +45,9 @@ struct PageHideSelectors {
   std::vector<std::string_view> exceptions;  // selectors excepted on this page
   std::string injected_script;               // the assembled script, may be empty
   bool generichide = false;                  // generic rules are left out
-  std::vector<std::uint64_t> host_keys;      // working room of the query, no answer
+  // Working room of the query, no answer.
+  std::vector<std::uint64_t> host_keys;
+  std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
 
   void clear() {
     specific.clear();
