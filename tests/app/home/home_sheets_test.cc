@@ -267,6 +267,9 @@ TEST_F(HomeSheetsTest, AddingAQuickAndACustomSiteAndRemovingOneLastsOverARestart
     EXPECT_FALSE(gtk_widget_is_sensitive(sheet->options().confirmButton));  // the store would drop that name
     gtk_editable_set_text(GTK_EDITABLE(testing::findByName(sheet->widget(), "add-platform-name")), "  Hotstar ");
     EXPECT_TRUE(gtk_widget_is_sensitive(sheet->options().confirmButton));
+    // The rows' titles move up above the typed texts in a short animation;
+    // the picture shows where they end.
+    runUntil([] { return false; }, std::chrono::milliseconds(600));
     saveScreenshot(GTK_WIDGET(run.window), "sheet_add_platform_typed.png");
     click(sheet->options().confirmButton);
     EXPECT_TRUE(run.showsNoSheet());
